@@ -1,0 +1,3 @@
+#include "platform/exceptions.h"
+
+Exception::Exception(const QString& message) : message_(message), utf8_(message.toUtf8()) {}
