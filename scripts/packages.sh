@@ -1,0 +1,22 @@
+# Sourced by the set-up scripts: installs the Debian packages a step needs when they are
+# missing, with sudo when not root.
+
+# What building and running the calculator needs.
+BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev fonts-liberation"
+# What the tests need on top: GoogleTest, a real X server and its tools for the app-level tests.
+TEST_PACKAGES="libgtest-dev xvfb xauth x11-utils xdotool"
+
+ensure_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing missing Debian packages: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
