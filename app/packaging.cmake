@@ -1,0 +1,64 @@
+# Version information, desktop integration, install rules and the .deb. Included at the end
+# of the root CMakeLists.txt so that the wyrmtally target, when there is one, already exists.
+
+include(GNUInstallDirs)
+
+# The one reverse-DNS id: the desktop file, its icon, the metainfo and the program all use it.
+set(WYRMTALLY_APP_ID org.wyrmtally.Wyrmtally)
+set(WYRMTALLY_ICON_DIR "${CMAKE_CURRENT_LIST_DIR}/icons"
+    CACHE PATH "Folder holding mainicon.ico, window.ico and the hicolor theme icons")
+set(WYRMTALLY_ICON_SIZES 16 32 48 64 128 256)
+
+set(generated "${PROJECT_BINARY_DIR}/generated")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/version.h.in" "${generated}/wyrmtally_version.h" @ONLY)
+configure_file("${CMAKE_CURRENT_LIST_DIR}/wyrmtally.rc.in" "${generated}/wyrmtally.rc" @ONLY)
+configure_file("${CMAKE_CURRENT_LIST_DIR}/desktop/wyrmtally.desktop.in"
+               "${generated}/${WYRMTALLY_APP_ID}.desktop" @ONLY)
+configure_file("${CMAKE_CURRENT_LIST_DIR}/desktop/wyrmtally.metainfo.xml.in"
+               "${generated}/${WYRMTALLY_APP_ID}.metainfo.xml" @ONLY)
+
+add_library(wyrmtally_version INTERFACE)
+target_include_directories(wyrmtally_version INTERFACE "${generated}")
+
+if(WIN32 AND TARGET wyrmtally)
+    enable_language(RC)
+    target_sources(wyrmtally PRIVATE "${generated}/wyrmtally.rc")
+endif()
+
+if(TARGET wyrmtally)
+    install(TARGETS wyrmtally)
+endif()
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE"
+        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/wyrmtally" RENAME copyright)
+
+if(UNIX AND NOT APPLE)
+    install(FILES "${generated}/${WYRMTALLY_APP_ID}.desktop"
+            DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications")
+    install(FILES "${generated}/${WYRMTALLY_APP_ID}.metainfo.xml"
+            DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo")
+    set(hicolor "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor")
+    foreach(size IN LISTS WYRMTALLY_ICON_SIZES)
+        install(FILES "${WYRMTALLY_ICON_DIR}/hicolor/${size}x${size}/apps/wyrmtally.png"
+                DESTINATION "${hicolor}/${size}x${size}/apps" RENAME "${WYRMTALLY_APP_ID}.png")
+    endforeach()
+    install(FILES "${WYRMTALLY_ICON_DIR}/hicolor/scalable/apps/wyrmtally.svg"
+            DESTINATION "${hicolor}/scalable/apps" RENAME "${WYRMTALLY_APP_ID}.svg")
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME wyrmtally)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Wyrmtally developers")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# dpkg-shlibdeps reads the libraries off the binary; what it cannot see is listed here: the
+# Qt floor the build requires, the platform plugins Qt loads at run time, and the UI's font.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), qt6-qpa-plugins, fonts-liberation")
+find_program(WYRMTALLY_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(WYRMTALLY_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+include(CPack)
+
