@@ -62,3 +62,23 @@ if(WYRMTALLY_DPKG_SHLIBDEPS)
 endif()
 include(CPack)
 
+if(BUILD_TESTING AND UNIX AND NOT APPLE)
+    set(checks "${PROJECT_SOURCE_DIR}/tests/packaging")
+    add_test(NAME packaging.DesktopFile
+             COMMAND desktop-file-validate "${generated}/${WYRMTALLY_APP_ID}.desktop")
+    # It exits 0 on warnings and hints, yet a hint such as a missing main category already
+    # hides the entry in a catch-all menu section.
+    set_tests_properties(packaging.DesktopFile PROPERTIES
+                         FAIL_REGULAR_EXPRESSION ": (error|warning|hint): ")
+    add_test(NAME packaging.Metainfo
+             COMMAND appstreamcli validate --no-net --pedantic
+                     "${generated}/${WYRMTALLY_APP_ID}.metainfo.xml")
+    add_test(NAME packaging.ResourceScript
+             COMMAND "${checks}/check_rc.sh" x86_64-w64-mingw32-windres
+                     "${generated}/wyrmtally.rc" "${PROJECT_VERSION}")
+    # TARGET_EXISTS is read at generation time, so an app added after this file still counts
+    # and its missing install rule shows up as a failure.
+    add_test(NAME packaging.Install
+             COMMAND "${checks}/check_install.sh" "${CMAKE_COMMAND}" "${PROJECT_BINARY_DIR}"
+                     "${WYRMTALLY_APP_ID}" $<TARGET_EXISTS:wyrmtally>)
+endif()
