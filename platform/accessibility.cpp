@@ -1,0 +1,81 @@
+#include "platform/accessibility.h"
+
+#include "platform/intconversion.h"
+#include "platform/tcspinedit.h"
+#include "platform/tpanel.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
+
+namespace {
+
+class SpinEditAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit SpinEditAccessible(TCSpinEdit* edit) : QAccessibleWidget(edit, QAccessible::SpinBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return Edit()->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = !Edit()->isReadOnly();
+        s.readOnly = Edit()->isReadOnly();
+        return s;
+    }
+
+    // Reading for a screen reader must not rewrite the field, so this converts without the
+    // fallback that reading Value has.
+    QVariant currentValue() const override
+    {
+        return StrToIntOpt(Edit()->text()).value_or(Edit()->MinValue());
+    }
+    void setCurrentValue(const QVariant& value) override { Edit()->setValue(value.toInt()); }
+    QVariant maximumValue() const override { return Edit()->MaxValue(); }
+    QVariant minimumValue() const override { return Edit()->MinValue(); }
+    QVariant minimumStepSize() const override { return Edit()->Increment(); }
+
+private:
+    TCSpinEdit* Edit() const { return static_cast<TCSpinEdit*>(widget()); }
+};
+
+class PanelAccessible : public QAccessibleWidget {
+public:
+    explicit PanelAccessible(TPanel* panel) : QAccessibleWidget(panel, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return static_cast<TPanel*>(widget())->Caption();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* Factory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TCSpinEdit"))
+        return new SpinEditAccessible(static_cast<TCSpinEdit*>(object));
+    if (className == QLatin1String("TPanel"))
+        return new PanelAccessible(static_cast<TPanel*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void InstallAccessibility()
+{
+    static const bool installed = (QAccessible::installFactory(Factory), true);
+    (void)installed;
+}

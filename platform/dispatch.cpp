@@ -1,0 +1,19 @@
+#include "platform/dispatch.h"
+
+#include "platform/tapplication.h"
+
+#include <QtGlobal>
+
+#include <exception>
+
+void Dispatch(const std::function<void()>& handler) noexcept
+{
+    try {
+        handler();
+    } catch (...) {
+        if (TApplication* application = Application())
+            application->HandleException(std::current_exception());
+        else
+            qCritical("An event handler failed with no application to report it");
+    }
+}

@@ -1,0 +1,141 @@
+#include "platform/tcspinedit.h"
+
+#include "platform/accessibility.h"
+#include "platform/decimalseparator.h"
+#include "platform/intconversion.h"
+#include "platform/tspinbutton.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int buttonWidth = 15;
+
+} // namespace
+
+TCSpinEdit::TCSpinEdit(QWidget* parent) : TEdit(parent), button_(new TSpinButton(this))
+{
+    InstallAccessibility();
+    // Text arrives through typed keys only, which are filtered below.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setTextMargins(0, 0, buttonWidth, 0);
+    connect(button_, &TSpinButton::Pressed, this, &TCSpinEdit::EnteredByOtherPart);
+    connect(button_, &TSpinButton::UpClick, this, &TCSpinEdit::UpClick);
+    connect(button_, &TSpinButton::DownClick, this, &TCSpinEdit::DownClick);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (QAccessible::isActive()) {
+            QAccessibleValueChangeEvent changed(this, StrToIntOpt(text).value_or(minValue_));
+            QAccessible::updateAccessibility(&changed);
+        }
+    });
+}
+
+int TCSpinEdit::Value()
+{
+    if (const auto value = StrToIntOpt(text()))
+        return *value;
+    setText(QString::number(minValue_));
+    return minValue_;
+}
+
+void TCSpinEdit::setValue(int value)
+{
+    setText(QString::number(CheckValue(value)));
+}
+
+int TCSpinEdit::CheckValue(long long value) const
+{
+    if (minValue_ != maxValue_)
+        value = std::clamp<long long>(value, minValue_, maxValue_);
+    // With no range, a step past the ends of int stops there instead of wrapping.
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+void TCSpinEdit::Step(long long delta)
+{
+    if (isReadOnly()) {
+        QApplication::beep();
+        return;
+    }
+    setText(QString::number(CheckValue(Value() + delta)));
+}
+
+void TCSpinEdit::UpClick()
+{
+    Step(increment_);
+}
+
+void TCSpinEdit::DownClick()
+{
+    Step(-static_cast<long long>(increment_));
+}
+
+bool TCSpinEdit::IsValidChar(QChar c) const
+{
+    if (c == u'\r' || c == u'\n')
+        return false;
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        return true; // Backspace and the other control keys
+    if (!editorEnabled_)
+        return false;
+    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == DecimalSeparator();
+}
+
+bool TCSpinEdit::IsValidText(const QString& text) const
+{
+    return std::all_of(text.begin(), text.end(), [this](QChar c) { return IsValidChar(c); });
+}
+
+void TCSpinEdit::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+        UpClick();
+        return;
+    case Qt::Key_Down:
+        DownClick();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        QApplication::beep();
+        return; // taken here, so it never reaches a default button either
+    default:
+        break;
+    }
+    if (!event->text().isEmpty() && !IsValidText(event->text())) {
+        QApplication::beep();
+        return;
+    }
+    TEdit::keyPressEvent(event);
+}
+
+void TCSpinEdit::focusOutEvent(QFocusEvent* event)
+{
+    // Leaving for another control clamps; leaving the window or opening a menu does not.
+    const auto reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        const int value = Value();
+        if (CheckValue(value) != value)
+            setValue(value);
+    }
+    TEdit::focusOutEvent(event);
+}
+
+void TCSpinEdit::resizeEvent(QResizeEvent* event)
+{
+    TEdit::resizeEvent(event);
+    QStyleOptionFrame frame;
+    initStyleOption(&frame);
+    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, this);
+    button_->setGeometry(width() - border - buttonWidth, border, buttonWidth,
+                         height() - 2 * border);
+}

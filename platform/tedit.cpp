@@ -1,0 +1,70 @@
+#include "platform/tedit.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QMouseEvent>
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+
+void TEdit::setParentColor(bool parentColor)
+{
+    parentColor_ = parentColor;
+    ApplyColor();
+}
+
+void TEdit::ApplyColor()
+{
+    if (!parentColor_ || !parentWidget()) {
+        setPalette(QPalette());
+        return;
+    }
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, parentWidget()->palette().color(QPalette::Window));
+    setPalette(colours);
+}
+
+void TEdit::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::ParentChange && parentColor_)
+        ApplyColor();
+}
+
+void TEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    switch (event->reason()) {
+    case Qt::MouseFocusReason:
+        // Where the press landed decides: the mouse press that follows tells.
+        enteredByMouse_ = true;
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        break; // coming back to the window is not entering the field
+    default:
+        selectAll();
+    }
+}
+
+void TEdit::focusOutEvent(QFocusEvent* event)
+{
+    enteredByMouse_ = false;
+    QLineEdit::focusOutEvent(event);
+}
+
+void TEdit::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    if (enteredByMouse_ && event->button() != Qt::LeftButton)
+        selectAll();
+    enteredByMouse_ = false;
+}
+
+void TEdit::EnteredByOtherPart()
+{
+    if (!hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    else if (enteredByMouse_)
+        selectAll();
+    enteredByMouse_ = false;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QScrollArea>
+#include <QString>
+
+// A top-level window whose controls sit at fixed places in its client area. Scroll bars
+// appear when the window is made smaller than its controls; enlarging it moves nothing.
+// The settings below come from the form description; Loaded applies them once it is read.
+class TForm : public QScrollArea {
+    Q_OBJECT
+    Q_PROPERTY(int Left READ Left WRITE setLeft)
+    Q_PROPERTY(int Top READ Top WRITE setTop)
+    Q_PROPERTY(QString FontName READ FontName WRITE setFontName)
+    Q_PROPERTY(int FontHeight READ FontHeight WRITE setFontHeight)
+    Q_PROPERTY(TColor Color READ Color WRITE setColor)
+    Q_PROPERTY(bool Visible READ Visible WRITE setVisible_)
+
+public:
+    enum TColor { clBtnFace, clWindow };
+    Q_ENUM(TColor)
+
+    explicit TForm(QWidget* parent = nullptr);
+
+    int Left() const { return left_; }
+    void setLeft(int left) { left_ = left; }
+    int Top() const { return top_; }
+    void setTop(int top) { top_ = top; }
+    QString FontName() const { return fontName_; }
+    void setFontName(const QString& name) { fontName_ = name; }
+    int FontHeight() const { return fontHeight_; }
+    void setFontHeight(int height) { fontHeight_ = height; }
+    TColor Color() const { return color_; }
+    void setColor(TColor color) { color_ = color; }
+    bool Visible() const { return visible_; }
+    void setVisible_(bool visible) { visible_ = visible; }
+
+protected:
+    // Called by a form's constructor once its description has been read.
+    void Loaded();
+
+private:
+    void ApplyFont();
+    void ApplyColor();
+    void BindEvents();
+    void FitClientArea();
+
+    int left_ = 0;
+    int top_ = 0;
+    QString fontName_;
+    int fontHeight_ = 0;
+    TColor color_ = clBtnFace;
+    bool visible_ = false;
+};

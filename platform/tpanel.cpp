@@ -1,0 +1,68 @@
+#include "platform/tpanel.h"
+
+#include <QAccessible>
+#include <QPainter>
+
+#include "platform/accessibility.h"
+
+namespace {
+
+// One pixel of bevel: light on the top and left for a raised cut, dark for a lowered one.
+void DrawBevel(QPainter& painter, QRect& rect, TPanel::TBevelCut cut, const QPalette& colours)
+{
+    if (cut == TPanel::bvNone)
+        return;
+    const QColor light = colours.color(QPalette::Light);
+    const QColor dark = colours.color(QPalette::Dark);
+    const bool raised = cut == TPanel::bvRaised;
+    painter.setPen(raised ? light : dark);
+    painter.drawLine(rect.topLeft(), rect.topRight());
+    painter.drawLine(rect.topLeft(), rect.bottomLeft());
+    painter.setPen(raised ? dark : light);
+    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter.drawLine(rect.topRight(), rect.bottomRight());
+    rect.adjust(1, 1, -1, -1);
+}
+
+} // namespace
+
+TPanel::TPanel(QWidget* parent) : QWidget(parent)
+{
+    InstallAccessibility();
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TPanel::setCaption(const QString& caption)
+{
+    if (caption == caption_)
+        return;
+    caption_ = caption;
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, caption_);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void TPanel::setBevelInner(TBevelCut cut)
+{
+    inner_ = cut;
+    update();
+}
+
+void TPanel::setBevelOuter(TBevelCut cut)
+{
+    outer_ = cut;
+    update();
+}
+
+void TPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QRect rect = this->rect();
+    painter.fillRect(rect, palette().color(QPalette::Button));
+    DrawBevel(painter, rect, outer_, palette());
+    DrawBevel(painter, rect, inner_, palette());
+    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.drawText(rect, Qt::AlignCenter, caption_);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+// The pair of small up and down buttons of a spin edit. A click steps once, on release over
+// the button; holding it steps after 400 ms and then every 100 ms while the pointer stays
+// over it, and once more on release over it.
+class TSpinButton : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int initialDelayMs = 400;
+    static constexpr int repeatDelayMs = 100;
+
+    explicit TSpinButton(QWidget* parent = nullptr);
+
+signals:
+    void Pressed();
+    void UpClick();
+    void DownClick();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    enum class Part { None, Up, Down };
+
+    Part PartAt(QPoint point) const;
+    QRect PartRect(Part part) const;
+    void Step();
+    void Repeat();
+    void Stop();
+    bool IsDown(Part part) const { return pressed_ == part && underPointer_; }
+
+    QTimer repeat_;
+    Part pressed_ = Part::None;
+    bool underPointer_ = false;
+};
