@@ -111,7 +111,9 @@ void TCSpinEdit::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    if (!event->text().isEmpty() && !IsValidText(event->text())) {
+    // Control-key combinations (cut, paste, select all...) are control characters, not text.
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    if (!control && !event->text().isEmpty() && !IsValidText(event->text())) {
         QApplication::beep();
         return;
     }

@@ -1,0 +1,202 @@
+#include "platform/tapplication.h"
+#include "platform/tcspinedit.h"
+#include "platform/tspinbutton.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+// The spin edit on its own, in a small window with a second field to move the focus to.
+class TCSpinEditTest : public QObject {
+    Q_OBJECT
+
+private:
+    QWidget* window_ = nullptr;
+    TCSpinEdit* spin_ = nullptr;
+    QLineEdit* other_ = nullptr;
+
+    TSpinButton* Buttons() const { return spin_->findChild<TSpinButton*>(); }
+    QPoint UpPoint() const { return QPoint(Buttons()->width() / 2, 2); }
+    QPoint DownPoint() const { return QPoint(Buttons()->width() / 2, Buttons()->height() - 3); }
+    void Type(const QString& text)
+    {
+        spin_->setFocus(Qt::TabFocusReason);
+        spin_->selectAll();
+        QTest::keyClick(spin_, Qt::Key_Backspace);
+        QTest::keyClicks(spin_, text);
+    }
+    void Paste(const QString& text)
+    {
+        spin_->setFocus(Qt::TabFocusReason);
+        spin_->selectAll();
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(spin_, Qt::Key_V, Qt::ControlModifier);
+    }
+
+private slots:
+    void init()
+    {
+        window_ = new QWidget;
+        auto* layout = new QVBoxLayout(window_);
+        spin_ = new TCSpinEdit(window_);
+        spin_->setMinValue(1);
+        spin_->setMaxValue(99);
+        spin_->setValue(1);
+        other_ = new QLineEdit(window_);
+        layout->addWidget(spin_);
+        layout->addWidget(other_);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+    }
+    void cleanup() { delete window_; }
+
+    // Catches a read that clamps, or a fallback that leaves unconvertible text in place.
+    void readingConvertsAgain_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << "" << 1 << "1";
+        QTest::newRow("leading zeros") << "007" << 7 << "007";
+        QTest::newRow("leading space") << " 5" << 5 << " 5";
+        QTest::newRow("trailing space") << "5 " << 1 << "1";
+        QTest::newRow("above range, not clamped") << "150" << 150 << "150";
+        QTest::newRow("hexadecimal") << "$10" << 16 << "$10";
+        QTest::newRow("overflow") << "99999999999" << 1 << "1";
+    }
+    void readingConvertsAgain()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        QFETCH(QString, shown);
+        Paste(text);
+        QCOMPARE(spin_->text(), text);
+        QCOMPARE(spin_->Value(), value);
+        QCOMPARE(spin_->text(), shown);
+    }
+
+    // Catches a field that does not clamp when left, or clamps what is already in range.
+    void leavingClamps_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("zero") << "0"
+                              << "1";
+        QTest::newRow("above") << "150"
+                               << "99";
+        QTest::newRow("negative") << "-5"
+                                  << "1";
+        QTest::newRow("in range kept as typed") << "07"
+                                                << "07";
+        QTest::newRow("unconvertible") << "1-"
+                                       << "1";
+    }
+    void leavingClamps()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, left);
+        Type(typed);
+        QCOMPARE(spin_->text(), typed);
+        QTest::keyClick(spin_, Qt::Key_Tab);
+        QVERIFY(other_->hasFocus());
+        QCOMPARE(spin_->text(), left);
+    }
+
+    // Catches keys that slip into the field, and Enter or letters being taken as text.
+    void refusesKeys()
+    {
+        Type("1a2 x");
+        QCOMPARE(spin_->text(), "12");
+        QTest::keyClick(spin_, Qt::Key_Return);
+        QTest::keyClick(spin_, Qt::Key_Enter);
+        QTest::keyClicks(spin_, "+-.");
+        QCOMPARE(spin_->text(), "12+-.");
+        QTest::keyClick(spin_, Qt::Key_Backspace);
+        QCOMPARE(spin_->text(), "12+-");
+    }
+
+    // Catches stepping that passes the ends or disables at them.
+    void arrowKeysStepAndStop()
+    {
+        Type("98");
+        QTest::keyClick(spin_, Qt::Key_Up);
+        QCOMPARE(spin_->text(), "99");
+        QTest::keyClick(spin_, Qt::Key_Up);
+        QCOMPARE(spin_->text(), "99");
+        Type("2");
+        QTest::keyClick(spin_, Qt::Key_Down);
+        QTest::keyClick(spin_, Qt::Key_Down);
+        QCOMPARE(spin_->text(), "1");
+        Type("150");
+        QTest::keyClick(spin_, Qt::Key_Down);
+        QCOMPARE(spin_->text(), "99");
+    }
+
+    // Catches a step on press instead of on release, and a release away from the button.
+    void buttonStepsOnRelease()
+    {
+        other_->setFocus();
+        QTest::mousePress(Buttons(), Qt::LeftButton, {}, UpPoint());
+        QVERIFY(spin_->hasFocus());
+        QCOMPARE(spin_->selectedText(), "1"); // entered through the button: whole text
+        QCOMPARE(spin_->text(), "1");
+        QTest::mouseRelease(Buttons(), Qt::LeftButton, {}, UpPoint());
+        QCOMPARE(spin_->text(), "2");
+        QTest::mouseClick(Buttons(), Qt::LeftButton, {}, DownPoint());
+        QTest::mouseClick(Buttons(), Qt::LeftButton, {}, DownPoint());
+        QCOMPARE(spin_->text(), "1");
+        QTest::mousePress(Buttons(), Qt::LeftButton, {}, UpPoint());
+        QTest::mouseRelease(Buttons(), Qt::LeftButton, {}, QPoint(-20, -20));
+        QCOMPARE(spin_->text(), "1");
+    }
+
+    // Catches a wrong initial delay or repeat rate, and repeating with the pointer away.
+    void holdingRepeats()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mousePress(Buttons(), Qt::LeftButton, {}, UpPoint());
+        QTest::qWait(300);
+        QCOMPARE(spin_->text(), "1");
+        QTRY_COMPARE_WITH_TIMEOUT(spin_->text(), QString("2"), 5000);
+        QVERIFY(clock.elapsed() >= TSpinButton::initialDelayMs);
+        const qint64 first = clock.elapsed();
+        QTRY_COMPARE_WITH_TIMEOUT(spin_->text(), QString("3"), 5000);
+        QVERIFY(clock.elapsed() - first >= TSpinButton::repeatDelayMs - 5);
+        QVERIFY(clock.elapsed() - first < TSpinButton::initialDelayMs);
+        QTest::mouseMove(Buttons(), QPoint(-20, -20));
+        const QString away = spin_->text();
+        QTest::qWait(350);
+        QCOMPARE(spin_->text(), away);
+        QTest::mouseMove(Buttons(), UpPoint());
+        QTest::mouseRelease(Buttons(), Qt::LeftButton, {}, UpPoint());
+        QVERIFY(spin_->text().toInt() >= away.toInt() + 1);
+    }
+
+    // Catches selection on the wrong kinds of entry.
+    void selectsWholeTextWhenEntered()
+    {
+        spin_->setText("42");
+        other_->setFocus();
+        QTest::keyClick(other_, Qt::Key_Backtab);
+        QVERIFY(spin_->hasFocus());
+        QCOMPARE(spin_->selectedText(), "42");
+        other_->setFocus();
+        QTest::mouseClick(spin_, Qt::LeftButton, {}, QPoint(4, spin_->height() / 2));
+        QVERIFY(spin_->hasFocus());
+        QCOMPARE(spin_->selectedText(), "");
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    TApplication application(argc, argv);
+    TCSpinEditTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tcspinedit_test.moc"

@@ -1,0 +1,357 @@
+#include "platform/tapplication.h"
+#include "platform/tbutton.h"
+#include "platform/tcspinedit.h"
+#include "platform/tedit.h"
+#include "platform/tlabel.h"
+#include "platform/tpanel.h"
+#include "window/unit1.h"
+
+#include "widgettest.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QFontInfo>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+// The main form as built from its description, driven with real key and mouse events.
+class TForm1Test : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form_;
+
+    template <class T> T* Control(const char* name) const
+    {
+        auto* control = form_->findChild<T*>(name);
+        if (!control)
+            qFatal("no control %s", name);
+        return control;
+    }
+    TCSpinEdit* Spin(int n) const
+    {
+        return Control<TCSpinEdit>(QByteArray("CSpinEdit") + QByteArray::number(n));
+    }
+    TEdit* Cr() const { return Control<TEdit>("Edit1"); }
+    TButton* Generate() const { return Control<TButton>("Button1"); }
+    QString Total() const { return Control<TPanel>("Panel1")->Caption(); }
+    QString Each() const { return Control<TPanel>("Panel2")->Caption(); }
+
+    // Tabs into a field as a person would, which selects its text, and types over it.
+    static void TypeInto(QLineEdit* field, const QString& text)
+    {
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+    void Fill(const QString& party, const QString& level, const QString& monsters,
+              const QString& cr)
+    {
+        TypeInto(Spin(1), party);
+        TypeInto(Spin(2), level);
+        TypeInto(Spin(3), monsters);
+        TypeInto(Cr(), cr);
+    }
+    SeenBox ClickGenerate()
+    {
+        return AnswerBoxes([this] { QTest::mouseClick(Generate(), Qt::LeftButton); });
+    }
+
+private slots:
+    void init()
+    {
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    }
+    void cleanup() { form_.reset(); }
+
+    // Catches a form description that lost a setting or a control.
+    void startsAsDesigned()
+    {
+        QCOMPARE(form_->windowTitle(), "Wyrmtally for D&D");
+        QCOMPARE(form_->size(), QSize(284, 147));
+        QCOMPARE(form_->pos(), QPoint(388, 336));
+        for (int n = 1; n <= 3; ++n)
+            QCOMPARE(Spin(n)->text(), "1");
+        QCOMPARE(Cr()->text(), "1");
+        QCOMPARE(Total(), "");
+        QCOMPARE(Each(), "");
+        QVERIFY(!form_->windowIcon().isNull());
+    }
+
+    // Catches a control out of place, and a caption too wide for its place in the face used.
+    void controlsSitAtTheirPlaces_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("designed");
+        QTest::newRow("Label1") << "Label1" << QRect(24, 8, 27, 13);
+        QTest::newRow("Label2") << "Label2" << QRect(9, 77, 11, 13);
+        QTest::newRow("Label3") << "Label3" << QRect(9, 29, 11, 13);
+        QTest::newRow("Label4") << "Label4" << QRect(72, 32, 10, 13);
+        QTest::newRow("Label5") << "Label5" << QRect(72, 79, 15, 13);
+        QTest::newRow("Label6") << "Label6" << QRect(24, 56, 46, 13);
+        QTest::newRow("Label7") << "Label7" << QRect(144, 8, 44, 13);
+        QTest::newRow("Label8") << "Label8" << QRect(144, 56, 45, 13);
+        QTest::newRow("Label9") << "Label9" << QRect(152, 104, 106, 13);
+        QTest::newRow("Label10") << "Label10" << QRect(144, 120, 132, 13);
+        QTest::newRow("CSpinEdit1") << "CSpinEdit1" << QRect(24, 24, 41, 22);
+        QTest::newRow("CSpinEdit2") << "CSpinEdit2" << QRect(88, 24, 41, 22);
+        QTest::newRow("CSpinEdit3") << "CSpinEdit3" << QRect(24, 72, 41, 22);
+        QTest::newRow("Button1") << "Button1" << QRect(24, 104, 105, 25);
+        QTest::newRow("Panel1") << "Panel1" << QRect(144, 24, 129, 25);
+        QTest::newRow("Panel2") << "Panel2" << QRect(144, 72, 129, 25);
+        QTest::newRow("Edit1") << "Edit1" << QRect(88, 72, 41, 21);
+    }
+    void controlsSitAtTheirPlaces()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, designed);
+        auto* control = form_->findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(control->pos(), designed.topLeft());
+        if (auto* label = qobject_cast<TLabel*>(control)) {
+            // Sized to its text, within a few pixels of the designed face's width.
+            QCOMPARE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+            QVERIFY2(qAbs(label->width() - designed.width()) <= 4,
+                     qPrintable(QString::number(label->width())));
+            QVERIFY(label->geometry().right() < form_->width());
+        } else {
+            QCOMPARE(control->size(), designed.size());
+        }
+    }
+
+    // Catches the designed face missing with no explicit fallback of the same widths.
+    void fontFallsBackToTheDesignedWidths()
+    {
+        const QFontInfo face(Control<TLabel>("Label10")->font());
+        QCOMPARE(face.pixelSize(), 11);
+        QVERIFY2(face.family() == "MS Sans Serif" || face.family() == "Liberation Sans",
+                 qPrintable(face.family()));
+    }
+
+    // Catches a wrong reading order, wrong arithmetic, or a panel written with the wrong value.
+    void generateShowsTotalAndShare_data()
+    {
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("monsters");
+        QTest::addColumn<QString>("cr");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("each");
+        QTest::newRow("initial texts") << "1"
+                                       << "1"
+                                       << "1"
+                                       << "1"
+                                       << "300"
+                                       << "300";
+        QTest::newRow("party of four") << "4"
+                                       << "5"
+                                       << "1"
+                                       << "5"
+                                       << "1500"
+                                       << "375";
+        QTest::newRow("share truncates") << "7"
+                                         << "1"
+                                         << "2"
+                                         << "1"
+                                         << "600"
+                                         << "85";
+        QTest::newRow("third") << "3"
+                               << "1"
+                               << "1"
+                               << "0.33"
+                               << "99"
+                               << "33";
+        QTest::newRow("single precision") << "1"
+                                          << "2"
+                                          << "1"
+                                          << "0.9"
+                                          << "269"
+                                          << "269";
+        QTest::newRow("just above four is four") << "1"
+                                                 << "1"
+                                                 << "1"
+                                                 << "4.0000001"
+                                                 << "1362"
+                                                 << "1362";
+        QTest::newRow("largest") << "1"
+                                 << "1"
+                                 << "99"
+                                 << "99"
+                                 << "1680144444"
+                                 << "1680144444";
+        QTest::newRow("clamped on leaving") << "0"
+                                            << "150"
+                                            << "1"
+                                            << "1"
+                                            << "1"
+                                            << "1";
+        QTest::newRow("spaces and lone point") << "2"
+                                               << "1"
+                                               << "1"
+                                               << "  .  "
+                                               << "1"
+                                               << "0";
+    }
+    void generateShowsTotalAndShare()
+    {
+        QFETCH(QString, party);
+        QFETCH(QString, level);
+        QFETCH(QString, monsters);
+        QFETCH(QString, cr);
+        QFETCH(QString, total);
+        QFETCH(QString, each);
+        Fill(party, level, monsters, cr);
+        QCOMPARE(ClickGenerate().count, 0);
+        QCOMPARE(Total(), total);
+        QCOMPARE(Each(), each);
+        QCOMPARE(ClickGenerate().count, 0); // the same inputs give the same texts
+        QCOMPARE(Total(), total);
+        QCOMPARE(Each(), each);
+    }
+
+    // Catches a share that does not follow the party size, or a total that does.
+    void partySizeChangesOnlyTheShare()
+    {
+        Fill("1", "1", "2", "1");
+        ClickGenerate();
+        TypeInto(Spin(1), "7");
+        ClickGenerate();
+        QCOMPARE(Total(), "600");
+        QCOMPARE(Each(), "85");
+    }
+
+    // Catches a refusal that changes a panel, shows markup, or leaves the window unusable.
+    void refusedInputShowsTheErrorBox_data()
+    {
+        QTest::addColumn<QString>("cr");
+        QTest::addColumn<QString>("monsters");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letter") << "x"
+                                << "1"
+                                << "'x' is not a valid floating point value.";
+        QTest::newRow("empty") << ""
+                               << "1"
+                               << "'' is not a valid floating point value.";
+        QTest::newRow("markup") << "<b>x</b>"
+                                << "1"
+                                << "'<b>x</b>' is not a valid floating point value.";
+        QTest::newRow("image") << "<img src=\"a.png\">"
+                               << "1"
+                               << "'<img src=\"a.png\">' is not a valid floating point value.";
+        QTest::newRow("beyond single") << "1e39"
+                                       << "1"
+                                       << "The challenge rating is too large or not a number.";
+        QTest::newRow("total beyond 32 bits")
+            << "108"
+            << "99"
+            << "The encounter's total XP is out of range: 22083174 XP times 99 does not fit a "
+               "whole number.";
+    }
+    void refusedInputShowsTheErrorBox()
+    {
+        QFETCH(QString, cr);
+        QFETCH(QString, monsters);
+        QFETCH(QString, message);
+        Fill("1", "1", monsters, cr);
+        const SeenBox box = ClickGenerate();
+        QCOMPARE(box.count, 1);
+        QCOMPARE(box.title, "Wyrmtally");
+        QCOMPARE(box.text, message);
+        QCOMPARE(box.format, Qt::PlainText);
+        QCOMPARE(Total(), "");
+        QCOMPARE(Each(), "");
+        QCOMPARE(Cr()->text(), cr);
+        // The window goes on working.
+        QTRY_COMPARE(QApplication::activeWindow(), form_.get());
+        Fill("1", "1", "1", "2");
+        QCOMPARE(ClickGenerate().count, 0);
+        QCOMPARE(Total(), "600");
+    }
+
+    // Catches Enter or Esc reaching Generate from any field or from the button itself.
+    void enterAndEscRunNothing()
+    {
+        for (QWidget* field : {static_cast<QWidget*>(Spin(1)), static_cast<QWidget*>(Spin(2)),
+                               static_cast<QWidget*>(Spin(3)), static_cast<QWidget*>(Cr()),
+                               static_cast<QWidget*>(Generate())}) {
+            field->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(field, Qt::Key_Return);
+            QTest::keyClick(field, Qt::Key_Enter);
+            QTest::keyClick(field, Qt::Key_Escape);
+        }
+        QCOMPARE(Total(), "");
+        QCOMPARE(form_->isVisible(), true);
+    }
+
+    // Catches a wrong tab order, a panel taking focus, or Space not pressing Generate.
+    void keyboardAlone()
+    {
+        Spin(1)->setFocus(Qt::TabFocusReason);
+        const QList<QWidget*> order = {Spin(2), Spin(3), Cr(), Generate(), Spin(1)};
+        for (QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        QTest::keyClicks(Spin(1), "4");
+        for (int tabs = 0; tabs < 4; ++tabs)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Generate());
+        const SeenBox box = AnswerBoxes([this] { QTest::keyClick(Generate(), Qt::Key_Space); });
+        QCOMPARE(box.count, 0);
+        QCOMPARE(Total(), "300");
+        QCOMPARE(Each(), "75");
+    }
+
+    // Catches controls that assistive technology cannot name or read.
+    void accessibleNamesAndValues()
+    {
+        const QList<QPair<QWidget*, QString>> inputs = {{Spin(1), "Party size"},
+                                                        {Spin(2), "Party level"},
+                                                        {Spin(3), "Monster count"},
+                                                        {Cr(), "Challenge rating"}};
+        for (const auto& [input, name] : inputs)
+            QCOMPARE(QAccessible::queryAccessibleInterface(input)->text(QAccessible::Name), name);
+        QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(Spin(2));
+        QCOMPARE(spin->role(), QAccessible::SpinBox);
+        TypeInto(Spin(2), "7");
+        QCOMPARE(spin->valueInterface()->currentValue().toInt(), 7);
+        QCOMPARE(spin->valueInterface()->maximumValue().toInt(), 99);
+        QCOMPARE(spin->text(QAccessible::Value), "7");
+
+        ClickGenerate();
+        QAccessibleInterface* total =
+            QAccessible::queryAccessibleInterface(Control<TPanel>("Panel1"));
+        QCOMPARE(total->text(QAccessible::Name), "Total XP:");
+        QCOMPARE(total->text(QAccessible::Value), Total());
+        QCOMPARE(QAccessible::queryAccessibleInterface(Control<TPanel>("Panel2"))
+                     ->text(QAccessible::Name),
+                 "For each:");
+    }
+
+    // Catches controls that move with the window, or a small window without scroll bars.
+    void resizingMovesNothing()
+    {
+        const QPoint panel = Control<TPanel>("Panel2")->mapTo(form_.get(), QPoint());
+        form_->resize(600, 400);
+        QTest::qWait(20);
+        QCOMPARE(Control<TPanel>("Panel2")->mapTo(form_.get(), QPoint()), panel);
+        QVERIFY(!form_->horizontalScrollBar()->isVisible());
+        form_->resize(150, 80);
+        QTRY_VERIFY(form_->horizontalScrollBar()->isVisible());
+        QVERIFY(form_->verticalScrollBar()->isVisible());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    TApplication application(argc, argv);
+    application.SetTitle("Wyrmtally");
+    TForm1Test test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "unit1_test.moc"
