@@ -7,6 +7,8 @@ BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev fonts-liberation"
 TEST_PACKAGES="libgtest-dev xvfb xauth x11-utils xdotool binutils-mingw-w64-x86-64 desktop-file-utils appstream"
 # What building the .deb with cpack needs on top: dpkg-shlibdeps reads the program's libraries.
 PACKAGE_PACKAGES="dpkg-dev"
+# What the fuzz build needs on top of the build packages: clang and its libFuzzer runtime.
+FUZZ_PACKAGES="clang libclang-rt-14-dev"
 
 ensure_packages() {
     local missing=()
