@@ -5,6 +5,7 @@
 #include "platform/tpanel.h"
 
 #include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
 
@@ -51,16 +52,46 @@ private:
     TCSpinEdit* Edit() const { return static_cast<TCSpinEdit*>(widget()); }
 };
 
-class PanelAccessible : public QAccessibleWidget {
+// A panel reads as its caption: static, read-only text with no caret or selection.
+class PanelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit PanelAccessible(TPanel* panel) : QAccessibleWidget(panel, QAccessible::StaticText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
 
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
-            return static_cast<TPanel*>(widget())->Caption();
+            return Caption();
         return QAccessibleWidget::text(t);
     }
+
+    QString text(int start, int end) const override { return Caption().mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(Caption().size()); }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+private:
+    QString Caption() const { return static_cast<TPanel*>(widget())->Caption(); }
 };
 
 QAccessibleInterface* Factory(const QString& className, QObject* object)

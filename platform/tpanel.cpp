@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QPainter>
 
+#include <utility>
+
 #include "platform/accessibility.h"
 
 namespace {
@@ -36,10 +38,10 @@ void TPanel::setCaption(const QString& caption)
 {
     if (caption == caption_)
         return;
-    caption_ = caption;
+    const QString previous = std::exchange(caption_, caption);
     update();
     if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent changed(this, caption_);
+        QAccessibleTextUpdateEvent changed(this, 0, previous, caption_);
         QAccessible::updateAccessibility(&changed);
     }
 }

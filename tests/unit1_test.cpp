@@ -327,6 +327,8 @@ private slots:
             QAccessible::queryAccessibleInterface(Control<TPanel>("Panel1"));
         QCOMPARE(total->text(QAccessible::Name), "Total XP:");
         QCOMPARE(total->text(QAccessible::Value), Total());
+        QCOMPARE(total->textInterface()->text(0, total->textInterface()->characterCount()),
+                 Total());
         QCOMPARE(QAccessible::queryAccessibleInterface(Control<TPanel>("Panel2"))
                      ->text(QAccessible::Name),
                  "For each:");
