@@ -79,7 +79,9 @@ private slots:
         QCOMPARE(Cr()->text(), "1");
         QCOMPARE(Total(), "");
         QCOMPARE(Each(), "");
-        QVERIFY(!form_->windowIcon().isNull());
+        const QList<QSize> iconSizes = form_->windowIcon().availableSizes();
+        for (const int side : {16, 32, 48})
+            QVERIFY2(iconSizes.contains(QSize(side, side)), "window icon missing a size");
     }
 
     // Catches a control out of place, and a caption too wide for its place in the face used.
