@@ -40,15 +40,22 @@ void TEdit::focusInEvent(QFocusEvent* event)
         break;
     case Qt::ActiveWindowFocusReason:
     case Qt::PopupFocusReason:
-        break; // coming back to the window is not entering the field
+        // Coming back to the window or from a menu is not entering the field; the first
+        // focus a window gives its first field is.
+        if (!leftWithWindow_)
+            selectAll();
+        break;
     default:
         selectAll();
     }
+    leftWithWindow_ = false;
 }
 
 void TEdit::focusOutEvent(QFocusEvent* event)
 {
     enteredByMouse_ = false;
+    leftWithWindow_ =
+        event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
     QLineEdit::focusOutEvent(event);
 }
 

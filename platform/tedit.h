@@ -31,4 +31,5 @@ private:
 
     bool parentColor_ = false;
     bool enteredByMouse_ = false;
+    bool leftWithWindow_ = false;
 };

@@ -79,6 +79,9 @@ private slots:
         QCOMPARE(Cr()->text(), "1");
         QCOMPARE(Total(), "");
         QCOMPARE(Each(), "");
+        // The first field has the focus with its text selected, ready to type over.
+        QCOMPARE(QApplication::focusWidget(), Spin(1));
+        QCOMPARE(Spin(1)->selectedText(), "1");
         const QList<QSize> iconSizes = form_->windowIcon().availableSizes();
         for (const int side : {16, 32, 48})
             QVERIFY2(iconSizes.contains(QSize(side, side)), "window icon missing a size");
