@@ -5,8 +5,8 @@ Usage: startup_bench.py [-n RUNS] WYRMTALLY BARE_WINDOW
 
 On its own Xvfb, starts each program RUNS times (alternating, after one uncounted warm-up
 run each, so caches and drift treat both alike), takes the time from starting the process to
-the X server's MapNotify for its top-level window, reads the process's PSS from
-/proc/<pid>/smaps_rollup at that moment and kills it. Prints the medians side by side.
+the X server's MapNotify for its top-level window, reads the process's CPU time and its PSS
+(/proc/<pid>/smaps_rollup) at that moment and kills it. Prints the medians side by side.
 """
 
 import argparse
@@ -132,8 +132,18 @@ def pss_kib(pid):
     raise RuntimeError(f"no Pss in /proc/{pid}/smaps_rollup")
 
 
+def cpu_ms(pid):
+    # The scheduler's run time of every thread, in ns: unlike the wall time it does not grow
+    # when other work on the machine delays the program.
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/schedstat") as schedstat:
+            total += int(schedstat.read().split()[0])
+    return total / 1e6
+
+
 def measure(watcher, program, env):
-    """One start: (milliseconds to map, PSS in KiB then, the window's caption)."""
+    """One start: (ms to map, PSS in KiB then, CPU ms until then, the window's caption)."""
     watcher.drain()
     started = time.perf_counter()
     process = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL,
@@ -142,11 +152,12 @@ def measure(watcher, program, env):
     try:
         mapped, window = watcher.wait_map(process)
         pss = pss_kib(process.pid)
+        cpu = cpu_ms(process.pid)
         caption = watcher.name(window)
     finally:
         process.kill()
         process.wait()
-    return (mapped - started) * 1000, pss, caption
+    return (mapped - started) * 1000, pss, cpu, caption
 
 
 def main():
@@ -168,11 +179,11 @@ def main():
             watcher = MapWatcher(load_xlib(), display)
             results = {label: [] for label in programs}
             for label, path in programs.items():
-                _, _, caption = measure(watcher, path, env)
+                caption = measure(watcher, path, env)[-1]
                 print(f"{label}: {path} maps {caption!r}")
             for _ in range(options.runs):
                 for label, path in programs.items():
-                    results[label].append(measure(watcher, path, env)[:2])
+                    results[label].append(measure(watcher, path, env)[:-1])
     finally:
         xvfb.kill()
         xvfb.wait()
@@ -182,7 +193,8 @@ def main():
 
     print(f"\n{options.runs} runs each, medians (min-max)")
     print(f"{'':24}{'wyrmtally':>22}{'bare window':>22}{'ratio':>8}")
-    for title, index, scale, unit in (("start to map", 0, 1, "ms"), ("PSS at map", 1, 1024, "MiB")):
+    rows = (("start to map", 0, 1, "ms"), ("CPU to map", 2, 1, "ms"), ("PSS at map", 1, 1024, "MiB"))
+    for title, index, scale, unit in rows:
         cells = []
         for label in programs:
             values = [v / scale for v in column(label, index)]
