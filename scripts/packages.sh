@@ -4,7 +4,7 @@
 # What building and running the calculator needs.
 BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev fonts-liberation"
 # What the tests need on top: GoogleTest, a real X server and its tools for the app-level tests.
-TEST_PACKAGES="libgtest-dev xvfb xauth x11-utils xdotool binutils-mingw-w64-x86-64 desktop-file-utils appstream"
+TEST_PACKAGES="libgtest-dev python3 xvfb xauth x11-utils xdotool binutils-mingw-w64-x86-64 desktop-file-utils appstream"
 # What building the .deb with cpack needs on top: dpkg-shlibdeps reads the program's libraries.
 PACKAGE_PACKAGES="dpkg-dev"
 # What the fuzz build needs on top of the build packages: clang and its libFuzzer runtime.
