@@ -101,8 +101,8 @@ std::optional<long double> Value(const Decimal& number)
     const std::size_t first = number.digits.find_first_not_of('0');
     if (first == std::string::npos)
         return number.negative ? -0.0L : 0.0L;
-    const std::string text = (number.negative ? "-" : "") + number.digits.substr(first) + "e" +
-                             std::to_string(number.exponent);
+    std::string text = number.negative ? "-" : "";
+    text.append(number.digits, first).append("e").append(std::to_string(number.exponent));
     const long double value = std::strtold(text.c_str(), nullptr);
     if (std::isinf(value)) // overflow; an underflow to a tiny value or zero is kept
         return std::nullopt;
