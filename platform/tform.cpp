@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -17,20 +18,53 @@ const QString fallbackFace = QStringLiteral("Liberation Sans");
 
 } // namespace
 
-TForm::TForm(QWidget* parent) : QScrollArea(parent)
+TForm::TForm(QWidget* parent) : QScrollArea(parent), client_(new QWidget)
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setFocusPolicy(Qt::NoFocus);
+    setWidget(client_);
+    ownChildren_ = children();
+}
+
+void TForm::setFontName(const QString& name)
+{
+    fontName_ = name;
+    ApplyFont();
+}
+
+void TForm::setFontHeight(int height)
+{
+    fontHeight_ = height;
+    ApplyFont();
 }
 
 void TForm::Loaded()
 {
-    ApplyFont();
+    AdoptControls();
     ApplyColor();
     FitClientArea();
     BindEvents();
     move(left_, top_);
+}
+
+// The description creates the controls on the form itself; they belong in the scrolled
+// client area. The move stays within the window, so focus order and font are kept.
+void TForm::AdoptControls()
+{
+    const QObjectList current = children();
+    for (QObject* child : current)
+        if (auto* control = qobject_cast<QWidget*>(child); control && !ownChildren_.contains(child))
+            control->setParent(client_);
+}
+
+// Decoding the icon's images is the largest cost left before the window maps, so the title
+// bar gets it just after.
+void TForm::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    if (!icon_.isNull() && windowIcon().cacheKey() != icon_.cacheKey())
+        QTimer::singleShot(0, this, [this] { setWindowIcon(icon_); });
 }
 
 void TForm::ApplyFont()
@@ -47,21 +81,17 @@ void TForm::ApplyFont()
 
 void TForm::ApplyColor()
 {
-    if (QWidget* client = widget()) {
-        QPalette colours = client->palette();
-        const auto role = color_ == clWindow ? QPalette::Base : QPalette::Button;
-        colours.setColor(QPalette::Window, colours.color(role));
-        client->setPalette(colours);
-        client->setAutoFillBackground(true);
-    }
+    QPalette colours = client_->palette();
+    const auto role = color_ == clWindow ? QPalette::Base : QPalette::Button;
+    colours.setColor(QPalette::Window, colours.color(role));
+    client_->setPalette(colours);
+    client_->setAutoFillBackground(true);
 }
 
 void TForm::FitClientArea()
 {
-    if (QWidget* client = widget()) {
-        const QRect extent = client->childrenRect();
-        client->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
-    }
+    const QRect extent = client_->childrenRect();
+    client_->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
 }
 
 void TForm::BindEvents()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QIcon>
 #include <QScrollArea>
 #include <QString>
 
 // A top-level window whose controls sit at fixed places in its client area. Scroll bars
 // appear when the window is made smaller than its controls; enlarging it moves nothing.
-// The settings below come from the form description; Loaded applies them once it is read.
+// The settings below come from the form description. The font applies as soon as it is set,
+// before any control exists, so every control is laid out once, in its final font; Loaded
+// finishes the rest once the description has been read.
 class TForm : public QScrollArea {
     Q_OBJECT
     Q_PROPERTY(int Left READ Left WRITE setLeft)
@@ -14,6 +17,7 @@ class TForm : public QScrollArea {
     Q_PROPERTY(int FontHeight READ FontHeight WRITE setFontHeight)
     Q_PROPERTY(TColor Color READ Color WRITE setColor)
     Q_PROPERTY(bool Visible READ Visible WRITE setVisible_)
+    Q_PROPERTY(QIcon Icon READ Icon WRITE setIcon)
 
 public:
     enum TColor { clBtnFace, clWindow };
@@ -26,24 +30,31 @@ public:
     int Top() const { return top_; }
     void setTop(int top) { top_ = top; }
     QString FontName() const { return fontName_; }
-    void setFontName(const QString& name) { fontName_ = name; }
+    void setFontName(const QString& name);
     int FontHeight() const { return fontHeight_; }
-    void setFontHeight(int height) { fontHeight_ = height; }
+    void setFontHeight(int height);
     TColor Color() const { return color_; }
     void setColor(TColor color) { color_ = color; }
     bool Visible() const { return visible_; }
     void setVisible_(bool visible) { visible_ = visible; }
+    QIcon Icon() const { return icon_; }
+    void setIcon(const QIcon& icon) { icon_ = icon; }
 
 protected:
     // Called by a form's constructor once its description has been read.
     void Loaded();
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ApplyFont();
     void ApplyColor();
+    void AdoptControls();
     void BindEvents();
     void FitClientArea();
 
+    QIcon icon_;
+    QWidget* client_;
+    QObjectList ownChildren_;
     int left_ = 0;
     int top_ = 0;
     QString fontName_;
