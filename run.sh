@@ -7,8 +7,5 @@ cd "$(dirname "$0")"
 ensure_packages $BUILD_PACKAGES
 build="${BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
-cmake --build "$build" --target wyrmtally 2>/dev/null || {
-    echo "The calculator's window is not built yet: nothing to start." >&2
-    exit 1
-}
+cmake --build "$build" --target wyrmtally
 exec "$build/app/wyrmtally" "$@"

@@ -13,8 +13,8 @@ int main(int argc, char* argv[])
         application.SetTitle(QStringLiteral("Wyrmtally"));
         application.CreateForm(Form1);
         application.Run();
-    } catch (const std::exception& error) {
-        application.ShowException(error);
+    } catch (...) {
+        application.ShowException(std::current_exception());
     }
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "platform/accessibility.h"
 
-#include "platform/intconversion.h"
 #include "platform/tcspinedit.h"
 #include "platform/tpanel.h"
 
@@ -37,12 +36,8 @@ public:
         return s;
     }
 
-    // Reading for a screen reader must not rewrite the field, so this converts without the
-    // fallback that reading Value has.
-    QVariant currentValue() const override
-    {
-        return StrToIntOpt(Edit()->text()).value_or(Edit()->MinValue());
-    }
+    // Reading for a screen reader must not rewrite the field.
+    QVariant currentValue() const override { return Edit()->PeekValue(); }
     void setCurrentValue(const QVariant& value) override { Edit()->setValue(value.toInt()); }
     QVariant maximumValue() const override { return Edit()->MaxValue(); }
     QVariant minimumValue() const override { return Edit()->MinValue(); }

@@ -93,12 +93,21 @@ void TApplication::Run()
 
 void TApplication::HandleException(std::exception_ptr error) noexcept
 {
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
     try {
-        if (QWidget* grabber = QWidget::mouseGrabber())
-            grabber->releaseMouse();
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+}
+
+void TApplication::ShowException(std::exception_ptr error) noexcept
+{
+    try {
         try {
             std::rethrow_exception(error);
-        } catch (const EAbort&) {
         } catch (const std::exception& e) {
             ShowException(e);
         } catch (...) {

@@ -40,7 +40,8 @@ public:
 
     // The error display for an exception raised while an event was handled.
     void HandleException(std::exception_ptr error) noexcept;
-    // Shows an error's message in the modal error box.
+    // Shows an error's message in the modal error box, whatever the error's type.
+    void ShowException(std::exception_ptr error) noexcept;
     void ShowException(const std::exception& error);
     void ShowException(const QString& message);
 

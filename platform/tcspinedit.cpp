@@ -24,15 +24,16 @@ constexpr int buttonWidth = 15;
 TCSpinEdit::TCSpinEdit(QWidget* parent) : TEdit(parent), button_(new TSpinButton(this))
 {
     InstallAccessibility();
-    // Text arrives through typed keys only, which are filtered below.
+    // Typed keys are filtered below; pasted or dropped text is not, and needs not be,
+    // since reading converts any text or falls back to the minimum.
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setTextMargins(0, 0, buttonWidth, 0);
     connect(button_, &TSpinButton::Pressed, this, &TCSpinEdit::EnteredByOtherPart);
     connect(button_, &TSpinButton::UpClick, this, &TCSpinEdit::UpClick);
     connect(button_, &TSpinButton::DownClick, this, &TCSpinEdit::DownClick);
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(this, &QLineEdit::textChanged, this, [this] {
         if (QAccessible::isActive()) {
-            QAccessibleValueChangeEvent changed(this, StrToIntOpt(text).value_or(minValue_));
+            QAccessibleValueChangeEvent changed(this, PeekValue());
             QAccessible::updateAccessibility(&changed);
         }
     });
@@ -51,10 +52,19 @@ void TCSpinEdit::setValue(int value)
     setText(QString::number(CheckValue(value)));
 }
 
+int TCSpinEdit::PeekValue() const
+{
+    return StrToIntOpt(text()).value_or(minValue_);
+}
+
 int TCSpinEdit::CheckValue(long long value) const
 {
-    if (minValue_ != maxValue_)
-        value = std::clamp<long long>(value, minValue_, maxValue_);
+    if (minValue_ != maxValue_) {
+        if (value < minValue_)
+            value = minValue_;
+        else if (value > maxValue_)
+            value = maxValue_;
+    }
     // With no range, a step past the ends of int stops there instead of wrapping.
     return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
                                                   std::numeric_limits<int>::max()));
@@ -111,8 +121,10 @@ void TCSpinEdit::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    // Control-key combinations (cut, paste, select all...) are control characters, not text.
-    const bool control = event->modifiers() & Qt::ControlModifier;
+    // Ctrl and Ctrl+Shift combinations (cut, paste, select all...) are control characters,
+    // not text; with Alt as well (AltGr on Windows) they type characters like any key.
+    const auto modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const bool control = modifiers == Qt::ControlModifier;
     if (!control && !event->text().isEmpty() && !IsValidText(event->text())) {
         QApplication::beep();
         return;

@@ -30,6 +30,8 @@ public:
 
     int Value();
     void setValue(int value);
+    // The value the text converts to, or MinValue, without rewriting the text.
+    int PeekValue() const;
     int CheckValue(long long value) const;
 
     void UpClick();

@@ -4,7 +4,12 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+#include <limits>
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setMaxLength(std::numeric_limits<int>::max()); // no length limit
+}
 
 void TEdit::setParentColor(bool parentColor)
 {

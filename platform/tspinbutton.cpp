@@ -1,5 +1,6 @@
 #include "platform/tspinbutton.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -28,9 +29,10 @@ QRect TSpinButton::PartRect(Part part) const
 
 void TSpinButton::mousePressEvent(QMouseEvent* event)
 {
+    // Any press enters the field; only the left button steps.
+    emit Pressed();
     if (event->button() != Qt::LeftButton)
         return;
-    emit Pressed();
     pressed_ = PartAt(event->position().toPoint());
     underPointer_ = pressed_ != Part::None;
     repeat_.start(initialDelayMs);
@@ -54,6 +56,11 @@ void TSpinButton::mouseReleaseEvent(QMouseEvent* event)
     if (underPointer_)
         Step();
     Stop();
+}
+
+void TSpinButton::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept(); // the edit's menu belongs to the edit, not to its buttons
 }
 
 void TSpinButton::hideEvent(QHideEvent*)

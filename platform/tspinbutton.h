@@ -10,9 +10,6 @@ class TSpinButton : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int initialDelayMs = 400;
-    static constexpr int repeatDelayMs = 100;
-
     explicit TSpinButton(QWidget* parent = nullptr);
 
 signals:
@@ -26,8 +23,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    static constexpr int initialDelayMs = 400;
+    static constexpr int repeatDelayMs = 100;
+
     enum class Part { None, Up, Down };
 
     Part PartAt(QPoint point) const;

@@ -72,6 +72,18 @@ private slots:
         QCOMPARE(AnswerBoxes([] { Dispatch([] { throw 42; }); }).count, 1);
     }
 
+    // Catches a mouse capture that outlives the error.
+    void errorReleasesTheMouse()
+    {
+        QLineEdit window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.grabMouse();
+        QCOMPARE(QWidget::mouseGrabber(), &window);
+        AnswerBoxes([] { Dispatch([] { throw EAbort("quiet"); }); });
+        QCOMPARE(QWidget::mouseGrabber(), nullptr);
+    }
+
     // Catches a window left inactive after the box closes.
     void activeWindowComesBack()
     {

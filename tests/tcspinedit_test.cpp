@@ -117,6 +117,39 @@ private slots:
         QCOMPARE(spin_->text(), "12+-.");
         QTest::keyClick(spin_, Qt::Key_Backspace);
         QCOMPARE(spin_->text(), "12+-");
+        // With Alt too (AltGr on Windows) a key types text, so the filter applies.
+        QTest::keyClick(spin_, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+        QTest::keyClick(spin_, Qt::Key_Comma, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(spin_->text(), "12+-");
+        QTest::keyClick(spin_, Qt::Key_A, Qt::ControlModifier); // select all still works
+        QCOMPARE(spin_->selectedText(), "12+-");
+    }
+
+    // Catches a range check that misorders its bounds, or clamps when there is no range.
+    void checkValueClampsIntoTheRange_data()
+    {
+        QTest::addColumn<int>("minValue");
+        QTest::addColumn<int>("maxValue");
+        QTest::addColumn<qlonglong>("value");
+        QTest::addColumn<int>("checked");
+        QTest::newRow("below") << 1 << 99 << 0LL << 1;
+        QTest::newRow("above") << 1 << 99 << 150LL << 99;
+        QTest::newRow("inside") << 1 << 99 << 42LL << 42;
+        QTest::newRow("no range") << 5 << 5 << 1000LL << 1000;
+        QTest::newRow("no range, past int") << 0 << 0 << 3000000000LL << 2147483647;
+        QTest::newRow("reversed bounds, below") << 10 << 5 << 0LL << 10;
+        QTest::newRow("reversed bounds, between") << 10 << 5 << 7LL << 10;
+        QTest::newRow("reversed bounds, above") << 10 << 5 << 20LL << 5;
+    }
+    void checkValueClampsIntoTheRange()
+    {
+        QFETCH(int, minValue);
+        QFETCH(int, maxValue);
+        QFETCH(qlonglong, value);
+        QFETCH(int, checked);
+        spin_->setMinValue(minValue);
+        spin_->setMaxValue(maxValue);
+        QCOMPARE(spin_->CheckValue(value), checked);
     }
 
     // Catches stepping that passes the ends or disables at them.
@@ -158,16 +191,17 @@ private slots:
     void holdingRepeats()
     {
         QElapsedTimer clock;
+        QList<qint64> steps;
+        connect(spin_, &QLineEdit::textChanged, this, [&] { steps << clock.elapsed(); });
         clock.start();
         QTest::mousePress(Buttons(), Qt::LeftButton, {}, UpPoint());
-        QTest::qWait(300);
-        QCOMPARE(spin_->text(), "1");
-        QTRY_COMPARE_WITH_TIMEOUT(spin_->text(), QString("2"), 5000);
-        QVERIFY(clock.elapsed() >= TSpinButton::initialDelayMs);
-        const qint64 first = clock.elapsed();
-        QTRY_COMPARE_WITH_TIMEOUT(spin_->text(), QString("3"), 5000);
-        QVERIFY(clock.elapsed() - first >= TSpinButton::repeatDelayMs - 5);
-        QVERIFY(clock.elapsed() - first < TSpinButton::initialDelayMs);
+        QTRY_VERIFY_WITH_TIMEOUT(steps.size() >= 3, 5000);
+        // Timers fire late under load, never early: the bounds below leave room for that.
+        QVERIFY2(steps[0] >= 400 && steps[0] < 700, qPrintable(QString::number(steps[0])));
+        for (int i = 1; i < 3; ++i) {
+            const qint64 gap = steps[i] - steps[i - 1];
+            QVERIFY2(gap >= 95 && gap < 300, qPrintable(QString::number(gap)));
+        }
         QTest::mouseMove(Buttons(), QPoint(-20, -20));
         const QString away = spin_->text();
         QTest::qWait(350);
@@ -175,6 +209,17 @@ private slots:
         QTest::mouseMove(Buttons(), UpPoint());
         QTest::mouseRelease(Buttons(), Qt::LeftButton, {}, UpPoint());
         QVERIFY(spin_->text().toInt() >= away.toInt() + 1);
+        disconnect(spin_, &QLineEdit::textChanged, this, nullptr);
+    }
+
+    // Catches a press with another button that enters the field without selecting, or steps.
+    void otherButtonsEnterWithoutStepping()
+    {
+        other_->setFocus();
+        QTest::mouseClick(Buttons(), Qt::RightButton, {}, UpPoint());
+        QVERIFY(spin_->hasFocus());
+        QCOMPARE(spin_->selectedText(), "1");
+        QCOMPARE(spin_->text(), "1");
     }
 
     // Catches selection on the wrong kinds of entry.

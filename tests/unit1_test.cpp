@@ -1,3 +1,4 @@
+#include "platform/dispatch.h"
 #include "platform/tapplication.h"
 #include "platform/tbutton.h"
 #include "platform/tcspinedit.h"
@@ -275,6 +276,62 @@ private slots:
         Fill("1", "1", "1", "2");
         QCOMPARE(ClickGenerate().count, 0);
         QCOMPARE(Total(), "600");
+    }
+
+    // Catches reads out of order: a read can rewrite its field, and an error stops the run.
+    // The window clamps fields before a click, so these texts reach Generate directly.
+    void generateReadsInOrder_data()
+    {
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("monsters");
+        QTest::addColumn<QString>("cr");
+        QTest::addColumn<QStringList>("fieldsAfter");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("level read before the refused rating")
+            << "1"
+            << "abc"
+            << "zz"
+            << "x" << QStringList{"1", "1", "zz", "x"} << ""
+            << "'x' is not a valid floating point value.";
+        QTest::newRow("total shown before the share fails")
+            << "0"
+            << "1"
+            << "zz"
+            << "1" << QStringList{"0", "1", "1", "1"} << "300"
+            << "Division by zero.";
+    }
+    void generateReadsInOrder()
+    {
+        QFETCH(QString, party);
+        QFETCH(QString, level);
+        QFETCH(QString, monsters);
+        QFETCH(QString, cr);
+        QFETCH(QStringList, fieldsAfter);
+        QFETCH(QString, total);
+        QFETCH(QString, message);
+        Spin(1)->setText(party);
+        Spin(2)->setText(level);
+        Spin(3)->setText(monsters);
+        Cr()->setText(cr);
+        const SeenBox box =
+            AnswerBoxes([this] { Dispatch([this] { form_->Button1Click(nullptr); }); });
+        QCOMPARE(box.count, 1);
+        QCOMPARE(box.text, message);
+        const QStringList fields = {Spin(1)->text(), Spin(2)->text(), Spin(3)->text(),
+                                    Cr()->text()};
+        QCOMPARE(fields, fieldsAfter);
+        QCOMPARE(Total(), total);
+        QCOMPARE(Each(), "");
+    }
+
+    // Catches a length limit on the challenge rating.
+    void challengeRatingTakesAnyLength()
+    {
+        const QString digits(40000, u'1');
+        Cr()->setText(digits);
+        QCOMPARE(Cr()->text(), digits);
     }
 
     // Catches Enter or Esc reaching Generate from any field or from the button itself.

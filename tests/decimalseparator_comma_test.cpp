@@ -1,0 +1,18 @@
+#include "platform/decimalseparator.h"
+#include "platform/exceptions.h"
+#include "platform/floatconversion.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Run with LC_ALL=de_DE.UTF-8 (see CMakeLists.txt): catches a separator that ignores the
+// user's locale.
+TEST(CommaLocale, ReadsTheCommaAtStartUp)
+{
+    EXPECT_EQ(DecimalSeparator(), u',');
+    EXPECT_EQ(StrToFloat("0,5"), 0.5L);
+    EXPECT_THROW(StrToFloat("0.5"), EConvertError);
+}
+
+} // namespace
