@@ -4,17 +4,32 @@
 #include "platform/tbutton.h"
 
 #include <QFont>
+#include <QFontDatabase>
+#include <QIcon>
 #include <QPalette>
 #include <QStringList>
 #include <QTimer>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
-// The designed face is rarely installed outside Windows; this one has the same widths, so
-// every caption fits the place it was drawn for.
-const QString fallbackFace = QStringLiteral("Liberation Sans");
+// The designed face is rarely installed outside Windows; these have its widths, so every
+// caption fits the place it was drawn for.
+const QStringList fallbackFaces = {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")};
+
+// The first of the faces that is installed. Naming only that one spares the font system its
+// search for substitutes of a missing face, a good part of the start-up time.
+QStringList InstalledFace(const QString& designed)
+{
+    const QStringList faces = QStringList{designed} + fallbackFaces;
+    const QStringList installed = QFontDatabase::families(); // no alias look-ups, unlike hasFamily
+    for (const QString& face : faces)
+        if (installed.contains(face, Qt::CaseInsensitive))
+            return {face};
+    return faces;
+}
 
 } // namespace
 
@@ -58,13 +73,13 @@ void TForm::AdoptControls()
             control->setParent(client_);
 }
 
-// Decoding the icon's images is the largest cost left before the window maps, so the title
-// bar gets it just after.
+// Reading the icon's six images is the largest cost left before the window maps, so the
+// title bar gets it just after.
 void TForm::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
-    if (!icon_.isNull() && windowIcon().cacheKey() != icon_.cacheKey())
-        QTimer::singleShot(0, this, [this] { setWindowIcon(icon_); });
+    if (!iconFile_.isEmpty() && !std::exchange(iconShown_, true))
+        QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(iconFile_)); });
 }
 
 void TForm::ApplyFont()
@@ -72,7 +87,7 @@ void TForm::ApplyFont()
     if (fontName_.isEmpty())
         return;
     QFont designed = font();
-    designed.setFamilies({fontName_, fallbackFace});
+    designed.setFamilies(InstalledFace(fontName_));
     // The height is in pixels; its sign only says whether it counts the internal leading.
     if (fontHeight_ != 0)
         designed.setPixelSize(std::abs(fontHeight_));

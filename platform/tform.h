@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QIcon>
 #include <QScrollArea>
 #include <QString>
 
@@ -17,7 +16,7 @@ class TForm : public QScrollArea {
     Q_PROPERTY(int FontHeight READ FontHeight WRITE setFontHeight)
     Q_PROPERTY(TColor Color READ Color WRITE setColor)
     Q_PROPERTY(bool Visible READ Visible WRITE setVisible_)
-    Q_PROPERTY(QIcon Icon READ Icon WRITE setIcon)
+    Q_PROPERTY(QString Icon READ Icon WRITE setIcon)
 
 public:
     enum TColor { clBtnFace, clWindow };
@@ -37,8 +36,9 @@ public:
     void setColor(TColor color) { color_ = color; }
     bool Visible() const { return visible_; }
     void setVisible_(bool visible) { visible_ = visible; }
-    QIcon Icon() const { return icon_; }
-    void setIcon(const QIcon& icon) { icon_ = icon; }
+    // The window icon's file, a resource path; loaded just after the window first shows.
+    QString Icon() const { return iconFile_; }
+    void setIcon(const QString& file) { iconFile_ = file; }
 
 protected:
     // Called by a form's constructor once its description has been read.
@@ -52,7 +52,8 @@ private:
     void BindEvents();
     void FitClientArea();
 
-    QIcon icon_;
+    QString iconFile_;
+    bool iconShown_ = false;
     QWidget* client_;
     QObjectList ownChildren_;
     int left_ = 0;
