@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-class QWidget;
 class TForm;
 
 // A hook that Initialize runs when it is set, for code that must run before any form exists.
