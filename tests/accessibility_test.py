@@ -3,19 +3,18 @@
 
 Usage: accessibility_test.py PROGRAM
 
-Starts Xvfb and a private D-Bus session with the accessibility bus, starts PROGRAM with
-accessibility on, drives it with real X key events, and reads names, roles, values, label
+In a private session (Xvfb, a D-Bus session bus and the accessibility bus on it), starts
+PROGRAM with accessibility on, drives it with real X key events, and reads names, roles, values, label
 relations and texts from the tree. Needs Debian's python3-pyatspi (hence the system Python).
 """
 
 import os
-import subprocess
+import signal
 import sys
-import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_test import WAIT, Failure, Program, X, Xvfb, main_window, wait_until  # noqa: E402
+from app_test import main_window  # noqa: E402
+from xsession import INHERITED, Failure, Session, wait_until  # noqa: E402
 
 INPUTS = [("Party size", "spin button"), ("Party level", "spin button"),
           ("Monster count", "spin button"), ("Challenge rating", "text")]
@@ -69,14 +68,10 @@ def panels(pyatspi, tree):
             if node.getRoleName() == "label" and labelled_by(pyatspi, node)}
 
 
-def run(pyatspi, program_path, workdir):
-    xvfb = Xvfb(workdir)
-    program = None
+def run(pyatspi, session, program_path):
+    x = session.x
+    program = session.start(program_path)
     try:
-        env = dict(os.environ, DISPLAY=xvfb.display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        env.pop("QT_QPA_PLATFORM", None)
-        x = X(xvfb.display, env)
-        program = Program(program_path, [], env, workdir)
         window = main_window(x, program)
         app = wait_until("the program on the accessibility bus",
                          lambda: application(pyatspi, "Wyrmtally"), program)
@@ -95,38 +90,27 @@ def run(pyatspi, program_path, workdir):
         if party.queryValue().currentValue != 2:
             raise Failure(f"Party size reads {party.queryValue().currentValue} after Up, not 2")
     finally:
-        if program:
-            program.stop()
-        xvfb.stop()
+        program.stop()
 
 
 def main():
-    if len(sys.argv) == 3 and sys.argv[1] == "--inside-session":
-        # Run by dbus-run-session below, with the session bus ready.
-        import pyatspi
-
-        with tempfile.TemporaryDirectory(prefix="wyrmtally-a11y-test-") as workdir:
-            bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            try:
-                time.sleep(0.5)
-                run(pyatspi, sys.argv[2], workdir)
-            except Failure as failure:
-                print(f"FAIL {failure}", flush=True)
-                return 1
-            finally:
-                bus.terminate()
-                bus.wait(WAIT)
-        print("1 passed, 0 failed")
-        return 0
     if len(sys.argv) != 2:
         sys.exit(f"usage: {sys.argv[0]} PROGRAM")
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     try:
-        return subprocess.run(["dbus-run-session", "--", sys.executable, __file__,
-                               "--inside-session", sys.argv[1]], timeout=6 * WAIT).returncode
-    except subprocess.TimeoutExpired:
-        print("FAIL the accessibility check took too long", flush=True)
+        with Session("wyrmtally-a11y-test-", accessibility=True) as session:
+            # This process reads the tree over the session's bus, not the machine's.
+            for name in INHERITED:
+                os.environ.pop(name, None)
+            os.environ.update(session.env)
+            import pyatspi
+
+            run(pyatspi, session, sys.argv[1])
+    except Failure as failure:
+        print(f"FAIL {failure}", flush=True)
         return 1
+    print("1 passed, 0 failed")
+    return 0
 
 
 if __name__ == "__main__":
