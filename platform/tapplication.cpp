@@ -1,6 +1,7 @@
 #include "platform/tapplication.h"
 
 #include "platform/decimalseparator.h"
+#include "platform/displaycheck.h"
 #include "platform/exceptions.h"
 #include "platform/tform.h"
 
@@ -30,6 +31,7 @@ int& IgnoreArguments(int argc, char** argv)
     programName = argc > 0 && argv[0] ? argv[0] : "wyrmtally";
     ignoredArgv[0] = programName.data();
     ignoredArgc = 1;
+    BeginOpeningDisplay(); // runs just before QApplication's constructor opens the display
     return ignoredArgc;
 }
 
@@ -61,6 +63,7 @@ void ApplyShowCommand(QWidget* form)
 TApplication::TApplication(int argc, char** argv)
     : QApplication(IgnoreArguments(argc, argv), ignoredArgv)
 {
+    EndOpeningDisplay();
     ReadDecimalSeparator();
 }
 

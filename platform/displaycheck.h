@@ -1,0 +1,9 @@
+#pragma once
+
+// Opening the display happens inside the application object's constructor. Where no display
+// can be opened, Qt aborts with advice to reinstall the program, which is wrong and looks like
+// a crash. Between these two calls Qt's messages are held back; if opening fails, the program
+// prints one line saying that it needs a graphical session and exits with status 1 instead.
+// Once the display is open the held messages go out as they would have.
+void BeginOpeningDisplay();
+void EndOpeningDisplay();
