@@ -43,6 +43,22 @@ if(UNIX AND NOT APPLE)
     endforeach()
     install(FILES "${WYRMTALLY_ICON_DIR}/hicolor/scalable/apps/wyrmtally.svg"
             DESTINATION "${hicolor}/scalable/apps" RENAME "${WYRMTALLY_APP_ID}.svg")
+
+    # The manual page and the changelog, compressed without a time stamp as Debian ships them.
+    find_program(WYRMTALLY_GZIP gzip REQUIRED)
+    set(debian "${CMAKE_CURRENT_LIST_DIR}/debian")
+    configure_file("${debian}/wyrmtally.6.in" "${generated}/wyrmtally.6" @ONLY)
+    configure_file("${debian}/changelog.in" "${generated}/changelog" @ONLY)
+    foreach(name wyrmtally.6 changelog)
+        add_custom_command(OUTPUT "${generated}/${name}.gz"
+                           COMMAND "${WYRMTALLY_GZIP}" -9nkf "${generated}/${name}"
+                           DEPENDS "${generated}/${name}" VERBATIM)
+    endforeach()
+    add_custom_target(wyrmtally_docs ALL
+                      DEPENDS "${generated}/wyrmtally.6.gz" "${generated}/changelog.gz")
+    install(FILES "${generated}/wyrmtally.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+    install(FILES "${generated}/changelog.gz"
+            DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/wyrmtally")
 endif()
 
 set(CPACK_GENERATOR DEB)
@@ -50,15 +66,26 @@ set(CPACK_PACKAGE_NAME wyrmtally)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Wyrmtally developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Wyrmtally developers <developers@wyrmtally.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# The synopsis is the project's description; this is the extended one under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Wyrmtally works out the experience points (XP) a party earns for an encounter
+under the third-edition rules: enter the party's size and level and the number
+and challenge rating of the monsters it fought, and read the encounter's total
+XP and each member's share.")
+# As Debian ships binaries: without debug information, and with the usual file modes.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # dpkg-shlibdeps reads the libraries off the binary; what it cannot see is listed here: the
-# Qt floor the build requires, the platform plugins Qt loads at run time, and the UI's font.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), qt6-qpa-plugins, fonts-liberation")
+# platform plugins Qt loads at run time and the UI's font. Without it, the Qt libraries are
+# listed by hand with the floor the build requires.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
 find_program(WYRMTALLY_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(WYRMTALLY_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+    string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+           "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), ")
 endif()
 include(CPack)
 

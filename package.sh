@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the calculator's Debian package (installing what is missing) as Debian builds
+# packages: a Release build with dpkg-buildflags' hardening flags, the binary stripped, the
+# dependencies read off it by dpkg-shlibdeps, and lintian run on the result. Prints the
+# .deb's path last. BUILD_DIR chooses the build folder. As Debian policy asks of games, the
+# program goes to /usr/games.
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/packages.sh
+# shellcheck disable=SC2086
+ensure_packages $BUILD_PACKAGES $PACKAGE_PACKAGES
+build="${BUILD_DIR:-build-package}"
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    -DCMAKE_INSTALL_BINDIR=games
+cmake --build "$build"
+rm -rf "$build/package"
+cpack --config "$build/CPackConfig.cmake" -B "$build/package" >"$build/cpack.log" ||
+    { cat "$build/cpack.log"; exit 1; }
+deb=$(find "$build/package" -maxdepth 1 -name 'wyrmtally_*.deb')
+# Errors fail the build; warnings are printed for the maintainer to read.
+lintian --fail-on error --info "$deb" >&2
+echo "$deb"
