@@ -1,6 +1,6 @@
 #include "platform/eventbinding.h"
 
-#include "platform/exceptions.h"
+#include "conversions/exceptions.h"
 
 #include <QMetaObject>
 #include <QObject>

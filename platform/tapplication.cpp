@@ -1,8 +1,8 @@
 #include "platform/tapplication.h"
 
-#include "platform/decimalseparator.h"
+#include "conversions/decimalseparator.h"
+#include "conversions/exceptions.h"
 #include "platform/displaycheck.h"
-#include "platform/exceptions.h"
 #include "platform/tform.h"
 
 #include <QEvent>

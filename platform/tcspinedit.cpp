@@ -1,8 +1,8 @@
 #include "platform/tcspinedit.h"
 
+#include "conversions/decimalseparator.h"
+#include "conversions/intconversion.h"
 #include "platform/accessibility.h"
-#include "platform/decimalseparator.h"
-#include "platform/intconversion.h"
 #include "platform/tspinbutton.h"
 
 #include <QAccessible>

@@ -1,7 +1,7 @@
 // The award rule and the CR parse against the table that tests/award_oracle.py computes with
 // exact fractions: typical CRs at every level, the L - c = 3 and c - L = 3 boundaries, CRs just
 // either side of k/300, texts that round twice, awards next to an integer or the overflow limit.
-#include "platform/floatconversion.h"
+#include "conversions/floatconversion.h"
 #include "rules/award.h"
 #include "rules/single.h"
 

@@ -1,6 +1,6 @@
-#include "platform/decimalseparator.h"
-#include "platform/exceptions.h"
-#include "platform/floatconversion.h"
+#include "conversions/decimalseparator.h"
+#include "conversions/exceptions.h"
+#include "conversions/floatconversion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/decimalseparator.h"
-#include "platform/floatconversion.h"
+#include "conversions/decimalseparator.h"
+#include "conversions/floatconversion.h"
 
 #include <gtest/gtest.h>
 

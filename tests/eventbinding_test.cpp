@@ -1,5 +1,5 @@
+#include "conversions/exceptions.h"
 #include "platform/eventbinding.h"
-#include "platform/exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/exceptions.h"
-#include "platform/floatconversion.h"
+#include "conversions/exceptions.h"
+#include "conversions/floatconversion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/decimalseparator.h"
+#include "conversions/decimalseparator.h"
+#include "conversions/exceptions.h"
 #include "platform/dispatch.h"
-#include "platform/exceptions.h"
 #include "platform/tapplication.h"
 
 #include "widgettest.h"

@@ -2,7 +2,7 @@
 
 #include "ui_unit1.h"
 
-#include "platform/floatconversion.h"
+#include "conversions/floatconversion.h"
 #include "rules/award.h"
 #include "rules/single.h"
 

@@ -8,8 +8,8 @@
 // party level, the number of monsters and the party size (each one byte picking an edge value,
 // or a raw int), then a raw float bit pattern. Missing bytes read as zero.
 
-#include "platform/exceptions.h"
-#include "platform/floatconversion.h"
+#include "conversions/exceptions.h"
+#include "conversions/floatconversion.h"
 #include "rules/award.h"
 #include "rules/single.h"
 #include "tests/fuzz/fuzztext.h"

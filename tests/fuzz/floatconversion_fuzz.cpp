@@ -4,8 +4,8 @@
 // U+066B, a locale's separator that is neither and lies outside Latin-1, so code narrowing a
 // QChar to a byte would take its low byte ('k') for it. The rest is UTF-8 text.
 
-#include "platform/exceptions.h"
-#include "platform/floatconversion.h"
+#include "conversions/exceptions.h"
+#include "conversions/floatconversion.h"
 #include "tests/fuzz/fuzztext.h"
 
 #include <QChar>

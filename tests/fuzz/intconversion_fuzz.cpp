@@ -4,7 +4,7 @@
 // UTF-8 the text seeds stay readable and the fuzzer finds the ASCII grammar ($, x, 0x, signs,
 // spaces) quickly.
 
-#include "platform/intconversion.h"
+#include "conversions/intconversion.h"
 #include "tests/fuzz/fuzztext.h"
 
 #include <QStringView>

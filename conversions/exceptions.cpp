@@ -1,3 +1,3 @@
-#include "platform/exceptions.h"
+#include "conversions/exceptions.h"
 
 Exception::Exception(const QString& message) : message_(message), utf8_(message.toUtf8()) {}

@@ -1,7 +1,7 @@
-#include "platform/floatconversion.h"
+#include "conversions/floatconversion.h"
 
-#include "platform/decimalseparator.h"
-#include "platform/exceptions.h"
+#include "conversions/decimalseparator.h"
+#include "conversions/exceptions.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/decimalseparator.h"
+#include "conversions/decimalseparator.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/intconversion.h"
+#include "conversions/intconversion.h"
 
 #include <cstdint>
 
