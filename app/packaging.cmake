@@ -1,7 +1,5 @@
 # Version information, desktop integration, install rules and the .deb. Included at the end
-# of the root CMakeLists.txt so that the wyrmtally target, when there is one, already exists.
-
-include(GNUInstallDirs)
+# of the root CMakeLists.txt, after the wyrmtally target exists.
 
 # The one reverse-DNS id: the desktop file, its icon, the metainfo and the program all use it.
 set(WYRMTALLY_APP_ID org.wyrmtally.Wyrmtally)
@@ -20,14 +18,12 @@ configure_file("${CMAKE_CURRENT_LIST_DIR}/desktop/wyrmtally.metainfo.xml.in"
 add_library(wyrmtally_version INTERFACE)
 target_include_directories(wyrmtally_version INTERFACE "${generated}")
 
-if(WIN32 AND TARGET wyrmtally)
+if(WIN32)
     enable_language(RC)
     target_sources(wyrmtally PRIVATE "${generated}/wyrmtally.rc")
 endif()
 
-if(TARGET wyrmtally)
-    install(TARGETS wyrmtally)
-endif()
+install(TARGETS wyrmtally)
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/wyrmtally" RENAME copyright)
 
@@ -103,9 +99,7 @@ if(BUILD_TESTING AND UNIX AND NOT APPLE)
     add_test(NAME packaging.ResourceScript
              COMMAND "${checks}/check_rc.sh" x86_64-w64-mingw32-windres
                      "${generated}/wyrmtally.rc" "${PROJECT_VERSION}")
-    # TARGET_EXISTS is read at generation time, so an app added after this file still counts
-    # and its missing install rule shows up as a failure.
     add_test(NAME packaging.Install
              COMMAND "${checks}/check_install.sh" "${CMAKE_COMMAND}" "${PROJECT_BINARY_DIR}"
-                     "${WYRMTALLY_APP_ID}" $<TARGET_EXISTS:wyrmtally>)
+                     "${WYRMTALLY_APP_ID}")
 endif()

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into an empty prefix and checks that a desktop environment would find
 # the program, its menu entry, its software-centre entry and its icons there.
-# Usage: check_install.sh CMAKE BUILD_DIR APP_ID HAS_PROGRAM(0|1)
+# Usage: check_install.sh CMAKE BUILD_DIR APP_ID
 set -euo pipefail
-cmake=$1 build=$2 id=$3 has_program=$4
+cmake=$1 build=$2 id=$3
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -24,10 +24,8 @@ need share/doc/wyrmtally/copyright
 
 key() { sed -n "s/^$1=//p" "$prefix/$desktop"; }
 exec_line=$(key Exec)
-if [ "$has_program" = 1 ]; then
-    program=${exec_line%% *}
-    [ -x "$prefix/bin/$program" ] || fail "Exec=$exec_line but bin/$program is not an installed program"
-fi
+program=${exec_line%% *}
+[ -x "$prefix/bin/$program" ] || fail "Exec=$exec_line but bin/$program is not an installed program"
 
 # The menu looks the icon up by name in the hicolor theme, by folder size; a PNG whose pixels
 # do not match its folder is scaled or skipped.
