@@ -101,34 +101,38 @@ def text_bits(text):
     return single_bits(parse_cr(text), text.strip().startswith("-"))
 
 
-def monster_award(level, cr, rnd=round_extended):
+def monster_award(level, cr, rnd=round_extended, fault=None):
     """The award for one monster; raises OverflowError where it does not fit an int.
-    `rnd` is the rounding after each operation (swapped only by --check's faulty variants)."""
+    `rnd` is the rounding after each operation and `fault` one of FAULTS; both are changed
+    only by --check, to count the rows that would catch such a fault."""
     X = rnd
+    cut = round if fault == "round" else math.trunc
     L = Fraction(level)
     c = Fraction(cr)
     d1 = X(L - c)
     if d1 > 3:
         t = X(d1 - 3)
-        p = X(t * 18)
-        p = X(p * t)
-        b = X(300 * c)
-        award = math.trunc(X(b - p))
+        p = X(18 * X(t * t)) if fault == "order" else X(X(t * 18) * t)
+        award = cut(X(X(300 * c) - p))
     else:
-        award = math.trunc(X(300 * c))
+        award = cut(X(300 * c))
     d2 = X(c - L)
     if d2 == 3:
-        award = math.trunc(X(X(300 * c) + 162))
-    if d2 > 3:
-        q = X(d2 * 18)
-        q = X(q * d2)
-        q = X(q * d2)
-        award = math.trunc(X(X(300 * c) + q))
+        award = cut(X(X(300 * c) + 162))
+    if d2 >= 3 if fault == "at-least" else d2 > 3:
+        q = X(X(X(d2 * d2) * d2) * 18) if fault == "order" else X(X(X(d2 * 18) * d2) * d2)
+        award = cut(X(X(300 * c) + q))
     if award <= 0:
         award = 1
     if award >= INT_LIMIT:
         raise OverflowError("award too large")
     return award
+
+
+# The planted faults monster_award takes: the products in another order, ">=" for the cube,
+# rounding instead of truncating.
+FAULTS = {"order": "other product order", "at-least": "c - L >= 3 for the cube",
+          "round": "rounded, not truncated"}
 
 
 def expected(level, text):
@@ -599,31 +603,6 @@ def _rounding(bits, emin):
     return lambda x: _round(Fraction(x), bits, emin)
 
 
-def _award_variant(level, c, fault):
-    X = round_extended
-    L = Fraction(level)
-    d1 = X(L - c)
-    if d1 > 3:
-        t = X(d1 - 3)
-        p = X(18 * X(t * t)) if fault == "order" else X(X(t * 18) * t)
-        award = math.trunc(X(X(300 * c) - p))
-    else:
-        award = math.trunc(X(300 * c))
-    d2 = X(c - L)
-    if d2 == 3:
-        award = math.trunc(X(X(300 * c) + 162))
-    cube = d2 >= 3 if fault == "at-least" else d2 > 3
-    if cube:
-        q = X(X(X(d2 * d2) * d2) * 18) if fault == "order" else X(X(X(d2 * 18) * d2) * d2)
-        v = X(X(300 * c) + q)
-        award = round(v) if fault == "round" else math.trunc(v)
-    if award <= 0:
-        award = 1
-    if award >= INT_LIMIT:
-        raise OverflowError
-    return award
-
-
 def check_rounding():
     """The hand-made rounding against the host's double and single conversions, which are
     correctly rounded, on random values near ties and elsewhere."""
@@ -652,10 +631,9 @@ def check_variants(rows):
         "double arithmetic": lambda L, c: monster_award(L, c, _rounding(53, -1022)),
         "single arithmetic": lambda L, c: monster_award(L, c, _rounding(24, -126)),
         "exact arithmetic": lambda L, c: monster_award(L, c, lambda x: Fraction(x)),
-        "other product order": lambda L, c: _award_variant(L, c, "order"),
-        "c - L >= 3 for the cube": lambda L, c: _award_variant(L, c, "at-least"),
-        "rounded, not truncated": lambda L, c: _award_variant(L, c, "round"),
     }
+    variants.update({name: lambda L, c, fault=fault: monster_award(L, c, fault=fault)
+                     for fault, name in FAULTS.items()})
     caught = dict.fromkeys(variants, 0)
     parse_caught = {"direct text-to-single": 0, "text to double, then single": 0}
     for _, level, text in rows:
