@@ -711,7 +711,7 @@ def design_colours(palette):
 
 def main():
     write('hicolor/scalable/apps/wyrmtally.svg', svg(wyrm_icon(int(CANVAS)), 'Wyrmtally'))
-    write('window.svg', svg(die_icon(int(CANVAS)), 'Wyrmtally window'))
+    write('../../window/window.svg', svg(die_icon(int(CANVAS)), 'Wyrmtally window'))
     for size in (16, 32, 48, 64, 128, 256):
         write('hicolor/%dx%d/apps/wyrmtally.png' % (size, size), png(wyrm_pixels(size), size))
     wyrm32 = wyrm_pixels(32)
@@ -723,7 +723,7 @@ def main():
     dice = {size: render(die_icon(size), size) for size in (16, 32, 48)}
     window = ico([(size, bits, ico_image(dice[size], size, bits, design_colours(DIE))) for size, bits in layout])
     check_ico(window, layout)
-    write('window.ico', window)
+    write('../../window/window.ico', window)
     return 0
 
 
