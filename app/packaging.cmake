@@ -4,7 +4,7 @@
 # The one reverse-DNS id: the desktop file, its icon, the metainfo and the program all use it.
 set(WYRMTALLY_APP_ID org.wyrmtally.Wyrmtally)
 set(WYRMTALLY_ICON_DIR "${CMAKE_CURRENT_LIST_DIR}/icons"
-    CACHE PATH "Folder holding mainicon.ico, window.ico and the hicolor theme icons")
+    CACHE PATH "Folder holding mainicon.ico and the hicolor theme icons")
 set(WYRMTALLY_ICON_SIZES 16 32 48 64 128 256)
 
 set(generated "${PROJECT_BINARY_DIR}/generated")

@@ -11,6 +11,8 @@ TEST_PACKAGES="libgtest-dev python3 xvfb xauth x11-utils xdotool dbus-daemon at-
 PACKAGE_PACKAGES="dpkg-dev file lintian"
 # What the fuzz build needs on top of the build packages: clang and its libFuzzer runtime.
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
+# What tools/icons/generate.py needs to redraw the icon files; neither the build nor the tests do.
+ICON_PACKAGES="librsvg2-bin python3-pil icoutils"
 
 ensure_packages() {
     local missing=()
