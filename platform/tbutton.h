@@ -6,7 +6,8 @@
 #include <functional>
 
 // A push button that is neither default nor cancel: Enter and Esc never click it, Space does.
-// Its click runs the handler that the form description names in OnClick.
+// Its click runs the handler its form connects; the form description names that handler in
+// OnClick, and the form's tests hold the two together.
 class TButton : public QPushButton {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)

@@ -1,8 +1,5 @@
 #include "platform/tform.h"
 
-#include "platform/eventbinding.h"
-#include "platform/tbutton.h"
-
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
@@ -59,7 +56,6 @@ void TForm::Loaded()
     AdoptControls();
     ApplyColor();
     FitClientArea();
-    BindEvents();
     move(left_, top_);
 }
 
@@ -107,11 +103,4 @@ void TForm::FitClientArea()
 {
     const QRect extent = client_->childrenRect();
     client_->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
-}
-
-void TForm::BindEvents()
-{
-    for (TButton* button : findChildren<TButton*>())
-        if (!button->OnClick().isEmpty())
-            button->SetClickHandler(BindHandler(this, button->OnClick(), button));
 }

@@ -49,7 +49,6 @@ private:
     void ApplyFont();
     void ApplyColor();
     void AdoptControls();
-    void BindEvents();
     void FitClientArea();
 
     QString iconFile_;

@@ -83,6 +83,10 @@ private slots:
         // The first field has the focus with its text selected, ready to type over.
         QCOMPARE(QApplication::focusWidget(), Spin(1));
         QCOMPARE(Spin(1)->selectedText(), "1");
+        // The description's wiring names the handler the form connects; a click runs it.
+        QCOMPARE(Generate()->OnClick(), "Button1Click");
+        QCOMPARE(ClickGenerate().count, 0);
+        QCOMPARE(Total(), "300");
         const QList<QSize> iconSizes = form_->windowIcon().availableSizes();
         for (const int side : {16, 32, 48})
             QVERIFY2(iconSizes.contains(QSize(side, side)), "window icon missing a size");

@@ -11,6 +11,9 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(QWidget* parent) : TForm(parent), ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
+    // Connected here, where the compiler checks the name, and called straight from the
+    // button's dispatch, so no Qt frame lies between a throw and its catch.
+    ui->Button1->SetClickHandler([this] { Button1Click(ui->Button1); });
     Loaded();
 }
 

@@ -20,7 +20,7 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    Q_INVOKABLE void Button1Click(QObject* Sender);
+    void Button1Click(QObject* Sender);
 
 private:
     std::unique_ptr<Ui::TForm1> ui;
