@@ -67,6 +67,17 @@ def _read_line(read_end, what, log):
     return data.decode().strip()
 
 
+def _stop(process):
+    """Asks a background server to end, and makes it end if it does not."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(WAIT)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class _Daemon:
     """A background server that writes one line (its address) to a pipe when it is ready."""
 
@@ -92,13 +103,7 @@ class _Daemon:
             return log.read()
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(WAIT)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        _stop(self.process)
 
 
 class Xvfb(_Daemon):
@@ -141,13 +146,7 @@ class AccessibilityBus:
             raise
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(WAIT)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        _stop(self.process)
 
 
 class Session:
