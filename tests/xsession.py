@@ -307,6 +307,15 @@ class SpeechDispatcher:
         _stop(self.process)
 
 
+# Orca's own launcher will not start beside another Orca of the same user anywhere on the
+# machine, and with --replace it kills them all; its main entry, started here, minds its own bus.
+_ORCA = """import sys
+from orca import orca
+orca.getSettingsManager().activate(None, {})
+sys.exit(orca.main())
+"""
+
+
 class ScreenReader:
     """Orca with its default settings in a home of its own, ready once it has said so."""
 
@@ -319,13 +328,13 @@ class ScreenReader:
             ("XDG_CACHE_HOME", ".cache"))}
         for folder in dirs.values():
             os.makedirs(folder)
-        self.debug_path = os.path.join(workdir, "orca-debug.txt")
         self.log_path = os.path.join(workdir, "orca.log")
-        orca_env = dict(env, HOME=home, SPEECHD_ADDRESS=speech.address, **dirs)
+        orca_env = dict(env, HOME=home, SPEECHD_ADDRESS=speech.address, GSETTINGS_BACKEND="memory",
+                        **dirs)
         with open(self.log_path, "wb") as log:
             try:
                 self.process = subprocess.Popen(
-                    ["orca", "--replace", "--debug-file", self.debug_path], env=orca_env,
+                    ["/usr/bin/python3", "-c", _ORCA], env=orca_env,
                     stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                     preexec_fn=die_with_parent)
             except OSError as error:
