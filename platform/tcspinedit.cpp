@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -31,12 +32,6 @@ TCSpinEdit::TCSpinEdit(QWidget* parent) : TEdit(parent), button_(new TSpinButton
     connect(button_, &TSpinButton::Pressed, this, &TCSpinEdit::EnteredByOtherPart);
     connect(button_, &TSpinButton::UpClick, this, &TCSpinEdit::UpClick);
     connect(button_, &TSpinButton::DownClick, this, &TCSpinEdit::DownClick);
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (QAccessible::isActive()) {
-            QAccessibleValueChangeEvent changed(this, PeekValue());
-            QAccessible::updateAccessibility(&changed);
-        }
-    });
 }
 
 int TCSpinEdit::Value()
@@ -77,6 +72,12 @@ void TCSpinEdit::Step(long long delta)
         return;
     }
     setText(QString::number(CheckValue(Value() + delta)));
+    // A step is the one change a screen reader hears as a new value: typing is echoed as
+    // text, and the clamp on leaving would be a bare number heard after the field is gone.
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, PeekValue());
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void TCSpinEdit::UpClick()
@@ -87,6 +88,20 @@ void TCSpinEdit::UpClick()
 void TCSpinEdit::DownClick()
 {
     Step(-static_cast<long long>(increment_));
+}
+
+QRect TCSpinEdit::CharacterRect(int offset) const
+{
+    const QString shown = text();
+    if (offset < 0 || offset >= shown.size())
+        return {};
+    // The caret is the one place the edit reports; the characters lie at their advances
+    // from it, which also follows the text when it is scrolled.
+    const QFontMetrics metrics(font());
+    const QRect caret = cursorRect();
+    const int x = caret.center().x() + metrics.horizontalAdvance(shown.left(offset)) -
+                  metrics.horizontalAdvance(shown.left(cursorPosition()));
+    return {x, caret.top(), metrics.horizontalAdvance(shown.at(offset)), caret.height()};
 }
 
 bool TCSpinEdit::IsValidChar(QChar c) const

@@ -1,12 +1,17 @@
 #include "platform/tform.h"
 
+#include "platform/announcer.h"
+#include "platform/tpanel.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QLabel>
 #include <QPalette>
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -56,7 +61,35 @@ void TForm::Loaded()
     AdoptControls();
     ApplyColor();
     FitClientArea();
+    WatchPanels();
     move(left_, top_);
+}
+
+// Once an event that wrote a panel is over, what the panels show is announced as one message,
+// in the order the description creates them: "Total XP: 3000, For each: 750".
+void TForm::WatchPanels()
+{
+    announcer_ = new Announcer(this);
+    for (TPanel* panel : client_->findChildren<TPanel*>())
+        connect(panel, &TPanel::CaptionWritten, this, [this] {
+            if (!std::exchange(announcing_, true))
+                QMetaObject::invokeMethod(this, &TForm::AnnounceResults, Qt::QueuedConnection);
+        });
+}
+
+void TForm::AnnounceResults()
+{
+    announcing_ = false;
+    QStringList results;
+    const QList<QLabel*> labels = client_->findChildren<QLabel*>();
+    for (TPanel* panel : client_->findChildren<TPanel*>()) {
+        if (panel->Caption().isEmpty())
+            continue;
+        const auto label = std::find_if(labels.begin(), labels.end(),
+                                        [panel](QLabel* l) { return l->buddy() == panel; });
+        results << (label == labels.end() ? QString() : (*label)->text() + u' ') + panel->Caption();
+    }
+    announcer_->Announce(results.join(QStringLiteral(", ")));
 }
 
 // The description creates the controls on the form itself; they belong in the scrolled

@@ -3,11 +3,14 @@
 #include <QScrollArea>
 #include <QString>
 
+class Announcer;
+
 // A top-level window whose controls sit at fixed places in its client area. Scroll bars
 // appear when the window is made smaller than its controls; enlarging it moves nothing.
 // The settings below come from the form description. The font applies as soon as it is set,
 // before any control exists, so every control is laid out once, in its final font; Loaded
-// finishes the rest once the description has been read.
+// finishes the rest once the description has been read. What the panels show after an event
+// is announced to a screen reader as one message, since it may be far from the focus.
 class TForm : public QScrollArea {
     Q_OBJECT
     Q_PROPERTY(int Left READ Left WRITE setLeft)
@@ -50,7 +53,11 @@ private:
     void ApplyColor();
     void AdoptControls();
     void FitClientArea();
+    void WatchPanels();
+    void AnnounceResults();
 
+    Announcer* announcer_ = nullptr;
+    bool announcing_ = false;
     QString iconFile_;
     bool iconShown_ = false;
     QWidget* client_;

@@ -1,10 +1,13 @@
 #include "platform/tlabel.h"
 
+#include "platform/accessibility.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent)
 {
+    InstallAccessibility();
     setTextFormat(Qt::PlainText);
 }
 

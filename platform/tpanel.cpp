@@ -1,6 +1,7 @@
 #include "platform/tpanel.h"
 
 #include <QAccessible>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <utility>
@@ -36,6 +37,7 @@ TPanel::TPanel(QWidget* parent) : QWidget(parent)
 
 void TPanel::setCaption(const QString& caption)
 {
+    emit CaptionWritten();
     if (caption == caption_)
         return;
     const QString previous = std::exchange(caption_, caption);
@@ -58,6 +60,23 @@ void TPanel::setBevelOuter(TBevelCut cut)
     update();
 }
 
+// Inside the bevels, where the caption is centred.
+QRect TPanel::CaptionArea() const
+{
+    const int bevels = (outer_ != bvNone) + (inner_ != bvNone);
+    return rect().adjusted(bevels, bevels, -bevels, -bevels);
+}
+
+QRect TPanel::CharacterRect(int offset) const
+{
+    if (offset < 0 || offset >= caption_.size())
+        return {};
+    const QFontMetrics metrics(font());
+    const QRect shown = metrics.boundingRect(CaptionArea(), Qt::AlignCenter, caption_);
+    return {shown.left() + metrics.horizontalAdvance(caption_.left(offset)), shown.top(),
+            metrics.horizontalAdvance(caption_.at(offset)), shown.height()};
+}
+
 void TPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -66,5 +85,5 @@ void TPanel::paintEvent(QPaintEvent*)
     DrawBevel(painter, rect, outer_, palette());
     DrawBevel(painter, rect, inner_, palette());
     painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(rect, Qt::AlignCenter, caption_);
+    painter.drawText(CaptionArea(), Qt::AlignCenter, caption_);
 }

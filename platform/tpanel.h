@@ -22,11 +22,20 @@ public:
     void setBevelInner(TBevelCut cut);
     TBevelCut BevelOuter() const { return outer_; }
     void setBevelOuter(TBevelCut cut);
+    // Where the caption's character at offset is drawn, in the panel's coordinates; empty
+    // past the caption.
+    QRect CharacterRect(int offset) const;
+
+signals:
+    // Every write of the caption, also one that leaves it as it was: a result shown again.
+    void CaptionWritten();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRect CaptionArea() const;
+
     QString caption_;
     TBevelCut inner_ = bvNone;
     TBevelCut outer_ = bvRaised;

@@ -19,6 +19,10 @@ from xsession import INHERITED, Failure, Session, wait_until  # noqa: E402
 INPUTS = [("Party size", "spin button"), ("Party level", "spin button"),
           ("Monster count", "spin button"), ("Challenge rating", "text")]
 PANELS = [("Total XP:", "300"), ("For each:", "150")]
+# What the captions read as: the block captions are hidden, each field's short caption stands
+# for the field's name.
+CAPTIONS = sorted([name for name, _ in INPUTS] + [label for label, _ in PANELS] +
+                  ["1/8=0.125 1/6=0.166 ", "1/4=0.25 1/3=0.33 1/2=0.5"])
 FIRST_FIELD = (36, 35)
 
 
@@ -49,12 +53,19 @@ def text_of(node):
     return text.getText(0, text.characterCount)
 
 
-def check_inputs(tree):
+def showing(pyatspi, node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def check_inputs(pyatspi, tree):
     for name, role in INPUTS:
-        found = [node for node in tree if node.name == name]
-        if len(found) != 1 or found[0].getRoleName() != role:
+        found = [node for node in tree if node.name == name and node.getRoleName() == role]
+        if len(found) != 1:
             raise Failure(f"no single {role} named {name!r}: "
-                          f"{[(n.name, n.getRoleName()) for n in found]}")
+                          f"{[(n.name, n.getRoleName()) for n in tree if n.name == name]}")
+        if labelled_by(pyatspi, found[0]) != name:
+            raise Failure(f"{name} is labelled by {labelled_by(pyatspi, found[0])!r}, "
+                          "not by its caption standing for its name")
         if role == "spin button":
             value = found[0].queryValue()
             if (value.currentValue, value.minimumValue, value.maximumValue) != (1, 1, 99):
@@ -75,7 +86,11 @@ def run(pyatspi, session, program_path):
         window = main_window(x, program)
         app = wait_until("the program on the accessibility bus",
                          lambda: application(pyatspi, "Wyrmtally"), program)
-        check_inputs(list(walk(app)))
+        check_inputs(pyatspi, list(walk(app)))
+        captions = sorted(node.name for node in walk(app) if showing(pyatspi, node) and
+                          node.getRoleName() == "label" and not labelled_by(pyatspi, node))
+        if captions != CAPTIONS:
+            raise Failure(f"the captions read {captions}, expected {CAPTIONS}")
         if panels(pyatspi, list(walk(app))) != {label: "" for label, _ in PANELS}:
             raise Failure(f"the panels are not empty and named by their labels at start: "
                           f"{panels(pyatspi, list(walk(app)))}")
@@ -86,7 +101,8 @@ def run(pyatspi, session, program_path):
         expected = dict(PANELS)
         wait_until(f"the panels reading {expected}",
                    lambda: panels(pyatspi, list(walk(app))) == expected, program)
-        party = next(node for node in walk(app) if node.name == "Party size")
+        party = next(node for node in walk(app)
+                     if node.name == "Party size" and node.getRoleName() == "spin button")
         if party.queryValue().currentValue != 2:
             raise Failure(f"Party size reads {party.queryValue().currentValue} after Up, not 2")
     finally:

@@ -2,6 +2,10 @@
 #include "platform/tcspinedit.h"
 #include "platform/tspinbutton.h"
 
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
+#include <QAccessibleTextInterface>
+#include <QAccessibleValueInterface>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -234,6 +238,41 @@ private slots:
         QTest::mouseClick(spin_, Qt::LeftButton, {}, QPoint(4, spin_->height() / 2));
         QVERIFY(spin_->hasFocus());
         QCOMPARE(spin_->selectedText(), "");
+    }
+
+    // Catches text a screen reader cannot read, review or place: each character must lie in
+    // the edit area, after the one before, as wide as a stock line edit makes it.
+    void screenReaderReadsTheText()
+    {
+        Type("150");
+        other_->setText("150");
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(spin_);
+        QAccessibleTextInterface* text = field->textInterface();
+        QVERIFY(text && field->editableTextInterface());
+        QCOMPARE(text->text(0, text->characterCount()), "150");
+        QCOMPARE(text->text(-5, 50), "150");
+        QCOMPARE(text->cursorPosition(), 3);
+        QCOMPARE(field->valueInterface()->currentValue().toInt(), 150);
+        QAccessibleTextInterface* stock =
+            QAccessible::queryAccessibleInterface(other_)->textInterface();
+        const QRect editArea(spin_->mapToGlobal(QPoint()), QSize(Buttons()->x(), spin_->height()));
+        int after = editArea.left();
+        for (int offset = 0; offset < 3; ++offset) {
+            const QRect rect = text->characterRect(offset);
+            QVERIFY(editArea.contains(rect));
+            QVERIFY(rect.left() >= after);
+            QCOMPARE(rect.width(), stock->characterRect(offset).width());
+            QCOMPARE(text->offsetAtPoint(QPoint(rect.left() + 1, rect.center().y())), offset);
+            after = rect.right();
+        }
+        QVERIFY(text->characterRect(3).isEmpty());
+        spin_->setSelection(1, 2);
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(QPair(start, end), QPair(1, 3));
+        field->editableTextInterface()->replaceText(1, 3, "2");
+        QCOMPARE(spin_->text(), "12");
     }
 };
 

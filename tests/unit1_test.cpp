@@ -1,3 +1,4 @@
+#include "platform/announcer.h"
 #include "platform/dispatch.h"
 #include "platform/tapplication.h"
 #include "platform/tbutton.h"
@@ -10,6 +11,7 @@
 #include "widgettest.h"
 
 #include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QAccessibleValueInterface>
 #include <QFontInfo>
 #include <QScrollBar>
@@ -389,15 +391,88 @@ private slots:
         QCOMPARE(spin->text(QAccessible::Value), "7");
 
         ClickGenerate();
-        QAccessibleInterface* total =
-            QAccessible::queryAccessibleInterface(Control<TPanel>("Panel1"));
-        QCOMPARE(total->text(QAccessible::Name), "Total XP:");
-        QCOMPARE(total->text(QAccessible::Value), Total());
-        QCOMPARE(total->textInterface()->text(0, total->textInterface()->characterCount()),
-                 Total());
-        QCOMPARE(QAccessible::queryAccessibleInterface(Control<TPanel>("Panel2"))
-                     ->text(QAccessible::Name),
-                 "For each:");
+        const QList<QPair<const char*, QString>> panels = {{"Panel1", "Total XP:"},
+                                                           {"Panel2", "For each:"}};
+        for (const auto& [name, label] : panels) {
+            TPanel* panel = Control<TPanel>(name);
+            QAccessibleInterface* result = QAccessible::queryAccessibleInterface(panel);
+            QCOMPARE(result->text(QAccessible::Name), panel->Caption());
+            const auto labels = result->relations(QAccessible::Label);
+            QCOMPARE(labels.size(), 1);
+            QCOMPARE(labels.first().first->text(QAccessible::Name), label);
+            QAccessibleTextInterface* text = result->textInterface();
+            QCOMPARE(text->text(0, text->characterCount()), panel->Caption());
+        }
+    }
+
+    // Catches results a blind user does not hear, or hears before pressing anything or after
+    // a press that shows nothing: the window's notification carries what the panels show.
+    void generateAnnouncesTheResults()
+    {
+        Announcer* announcer = form_->findChild<Announcer*>();
+        QVERIFY(announcer);
+        QAccessibleInterface* notification = QAccessible::queryAccessibleInterface(announcer);
+        QCOMPARE(notification->role(), QAccessible::Notification);
+        QCOMPARE(notification->text(QAccessible::Name), QString());
+        Fill("4", "5", "2", "5");
+        ClickGenerate();
+        QTRY_COMPARE(notification->text(QAccessible::Name), "Total XP: 3000, For each: 750");
+        QCOMPARE(notification->parent()->object(), form_.get());
+        TypeInto(Cr(), "x");
+        TypeInto(Spin(1), "2");
+        QCOMPARE(ClickGenerate().count, 1);
+        QTest::qWait(20);
+        QCOMPARE(notification->text(QAccessible::Name), "Total XP: 3000, For each: 750");
+    }
+
+    // Catches results a screen reader's review of the screen cannot find: each character of a
+    // panel lies inside it, in order, where the centred caption is drawn.
+    void panelCharactersLieWhereDrawn()
+    {
+        ClickGenerate();
+        TPanel* panel = Control<TPanel>("Panel1");
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(panel)->textInterface();
+        const QRect area(panel->mapToGlobal(QPoint()), panel->size());
+        const QRect first = text->characterRect(0);
+        const QRect last = text->characterRect(text->characterCount() - 1);
+        QVERIFY(area.contains(first) && area.contains(last) && first.right() < last.left());
+        // Centred: as much room on the left of the caption as on its right.
+        QVERIFY(qAbs((first.left() - area.left()) - (area.right() - last.right())) <= 2);
+        QVERIFY(text->characterRect(text->characterCount()).isEmpty());
+        QCOMPARE(text->offsetAtPoint(last.center()), text->characterCount() - 1);
+    }
+
+    // Catches captions that crowd a screen reader's review: a block caption is hidden, and a
+    // field's short caption reads as the field's name.
+    void captionsReadAsTheNamesTheyStandFor_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("reads");
+        QTest::newRow("Party:") << "Label1" << QString();
+        QTest::newRow("Monsters:") << "Label6" << QString();
+        QTest::newRow("No by party size") << "Label3"
+                                          << "Party size";
+        QTest::newRow("lvl") << "Label4"
+                             << "Party level";
+        QTest::newRow("No by monster count") << "Label2"
+                                             << "Monster count";
+        QTest::newRow("CR") << "Label5"
+                            << "Challenge rating";
+        QTest::newRow("Total XP:") << "Label7"
+                                   << "Total XP:";
+        QTest::newRow("hint line") << "Label10"
+                                   << "1/4=0.25 1/3=0.33 1/2=0.5";
+    }
+    void captionsReadAsTheNamesTheyStandFor()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, reads);
+        QAccessibleInterface* caption =
+            QAccessible::queryAccessibleInterface(Control<TLabel>(label.toLatin1()));
+        QCOMPARE(caption->state().invisible, reads.isEmpty());
+        if (!reads.isEmpty())
+            QCOMPARE(caption->text(QAccessible::Name), reads);
     }
 
     // Catches controls that move with the window, or a small window without scroll bars.

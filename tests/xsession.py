@@ -128,8 +128,11 @@ class SessionBus(_Daemon):
 class AccessibilityBus:
     """The accessibility bus on a session bus, ready when org.a11y.Bus answers."""
 
-    def __init__(self, bus, workdir):
-        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus.address)
+    def __init__(self, bus, workdir, env):
+        # The launcher puts its socket in the session's runtime folder: one of the machine's,
+        # or the home folder's cache, would be shared with every other session.
+        env = dict(env, DBUS_SESSION_BUS_ADDRESS=bus.address)
+        self.env = env
         self.log_path = os.path.join(workdir, "at-spi-bus.log")
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen(
@@ -139,11 +142,25 @@ class AccessibilityBus:
         ask = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                "org.a11y.Bus.GetAddress"]
         try:
-            wait_until("accessibility bus", lambda: subprocess.run(
-                ask, env=env, capture_output=True, timeout=WAIT).returncode == 0)
+            answer = wait_until("accessibility bus", lambda: self._answer(ask, env))
+            self.address = re.search(r'string "([^"]*)"', answer).group(1)
         except Failure:
             self.stop()
             raise
+
+    @staticmethod
+    def _answer(command, env):
+        done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=WAIT)
+        return done.returncode == 0 and done.stdout
+
+    def wait_for_registry(self):
+        """Starts the registry that a screen reader registers with, and waits until it answers:
+        the registry is started on demand, and a busy machine can take longer to start it than
+        a client waits for its reply."""
+        ping = ["dbus-send", f"--bus={self.address}", "--print-reply",
+                f"--reply-timeout={int(WAIT * 1000)}", "--dest=org.a11y.atspi.Registry",
+                "/org/a11y/atspi/registry", "org.a11y.atspi.Registry.GetRegisteredEvents"]
+        wait_until("the accessibility registry", lambda: self._answer(ping, self.env))
 
     def stop(self):
         _stop(self.process)
@@ -155,10 +172,12 @@ class Session:
     With bus=False the program has no bus at all: the address names a socket that does not
     exist, so the D-Bus library neither finds the machine's bus nor starts one of its own,
     as over `ssh -X`. With accessibility=True the accessibility bus runs on the session bus
-    and Qt exposes the program to it.
+    and Qt exposes the program to it. With screen_reader=True Orca runs there as well, with
+    its default settings, speaking through a speech-dispatcher of its own (self.speech).
     """
 
-    def __init__(self, prefix, bus=True, accessibility=False, screen="1024x768x24"):
+    def __init__(self, prefix, bus=True, accessibility=False, screen="1024x768x24",
+                 screen_reader=False):
         self._stack = contextlib.ExitStack()
         self.workdir = self._stack.enter_context(tempfile.TemporaryDirectory(prefix=prefix))
         try:
@@ -180,8 +199,18 @@ class Session:
             if accessibility:
                 if not self.bus:
                     raise Failure("the accessibility bus needs a session bus")
-                self._stack.callback(AccessibilityBus(self.bus, self.workdir).stop)
+                self.accessibility_bus = AccessibilityBus(self.bus, self.workdir, self.env)
+                self._stack.callback(self.accessibility_bus.stop)
                 self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+            self.speech = self.screen_reader = None
+            if screen_reader:
+                if not accessibility:
+                    raise Failure("a screen reader needs the accessibility bus")
+                self.accessibility_bus.wait_for_registry()
+                self.speech = SpeechDispatcher(self.workdir, self.env)
+                self._stack.callback(self.speech.stop)
+                self.screen_reader = ScreenReader(self.workdir, self.env, self.speech)
+                self._stack.callback(self.screen_reader.stop)
         except BaseException:
             self._stack.close()
             raise
@@ -196,6 +225,138 @@ class Session:
 
     def start(self, program_path, arguments=(), env=None):
         return Program(program_path, list(arguments), env or self.env, self.workdir)
+
+
+def _stop(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(WAIT)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+# speech-dispatcher's generic module runs this for each utterance: the text, one line each.
+_FILE_MODULE = r"""GenericExecuteSynth "printf '%s\\n' \'$DATA\' >> {spoken}"
+AddVoice "en" "MALE1" "file"
+GenericLanguage "en" "en" "utf-8"
+"""
+_SPEECHD_CONF = """AudioOutputMethod "alsa"
+AddModule "file" "sd_generic" "file.conf"
+DefaultModule file
+LanguageDefaultModule "en" "file"
+"""
+
+
+class SpeechDispatcher:
+    """speech-dispatcher on a socket of its own, with one output module that writes each
+    utterance as a line of a file instead of sounding it. Audio goes to ALSA's null device,
+    since the server opens a sound device even for a module that never plays one."""
+
+    def __init__(self, workdir, env):
+        self.spoken_path = os.path.join(workdir, "spoken.txt")
+        self.socket = os.path.join(workdir, "speechd.sock")
+        home = os.path.join(workdir, "speechd-home")
+        config = os.path.join(home, "config")
+        self.log_dir = os.path.join(home, "log")
+        os.makedirs(os.path.join(config, "modules"))
+        os.mkdir(self.log_dir)
+        with open(os.path.join(home, ".asoundrc"), "w") as asoundrc:
+            asoundrc.write("pcm.!default { type null }\n")
+        with open(os.path.join(config, "speechd.conf"), "w") as conf:
+            conf.write(_SPEECHD_CONF)
+        with open(os.path.join(config, "modules", "file.conf"), "w") as conf:
+            conf.write(_FILE_MODULE.format(spoken=self.spoken_path))
+        open(self.spoken_path, "w").close()
+        self.address = f"unix_socket:{self.socket}"
+        try:
+            self.process = subprocess.Popen(
+                ["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", config,
+                 "--socket-path", self.socket, "--log-dir", self.log_dir],
+                env=dict(env, HOME=home), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+        except OSError as error:
+            raise Failure(f"could not start speech-dispatcher: {error}") from None
+        try:
+            wait_until("speech-dispatcher's socket", lambda: self._running() and
+                       os.path.exists(self.socket))
+        except Failure as failure:
+            self.stop()
+            raise Failure(f"{failure}\n{self.log()}") from None
+
+    def _running(self):
+        if self.process.poll() is not None:
+            raise Failure(f"speech-dispatcher exited ({self.process.returncode})\n{self.log()}")
+        return True
+
+    def log(self):
+        text = []
+        for name in sorted(os.listdir(self.log_dir)):
+            with open(os.path.join(self.log_dir, name), errors="replace") as log:
+                text.append(f"{name}:\n{log.read()}")
+        return "\n".join(text) or "(speech-dispatcher logged nothing)"
+
+    def spoken(self):
+        """Every utterance so far, in order."""
+        with open(self.spoken_path, errors="replace") as spoken:
+            return spoken.read().splitlines()
+
+    def stop(self):
+        _stop(self.process)
+
+
+# Orca's own launcher will not start beside another Orca of the same user anywhere on the
+# machine, and with --replace it kills them all; its main entry, started here, minds its own bus.
+_ORCA = """import sys
+from orca import orca
+orca.getSettingsManager().activate(None, {})
+sys.exit(orca.main())
+"""
+
+
+class ScreenReader:
+    """Orca with its default settings in a home of its own, ready once it has said so."""
+
+    READY = "Screen reader on."
+
+    def __init__(self, workdir, env, speech):
+        home = os.path.join(workdir, "orca-home")
+        dirs = {name: os.path.join(home, folder) for name, folder in (
+            ("XDG_CONFIG_HOME", ".config"), ("XDG_DATA_HOME", ".local/share"),
+            ("XDG_CACHE_HOME", ".cache"))}
+        for folder in dirs.values():
+            os.makedirs(folder)
+        self.log_path = os.path.join(workdir, "orca.log")
+        orca_env = dict(env, HOME=home, SPEECHD_ADDRESS=speech.address, GSETTINGS_BACKEND="memory",
+                        **dirs)
+        with open(self.log_path, "wb") as log:
+            try:
+                self.process = subprocess.Popen(
+                    ["/usr/bin/python3", "-c", _ORCA], env=orca_env,
+                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                    preexec_fn=die_with_parent)
+            except OSError as error:
+                raise Failure(f"could not start Orca: {error}") from None
+        try:
+            wait_until("Orca saying it is on", lambda: self._running() and
+                       self.READY in speech.spoken(), timeout=3 * WAIT)
+        except Failure as failure:
+            self.stop()
+            raise Failure(f"Orca cannot run here: {failure}\n{self.log()}\n"
+                          f"{speech.log()}") from None
+
+    def _running(self):
+        if self.process.poll() is not None:
+            raise Failure(f"Orca exited ({self.process.returncode})")
+        return True
+
+    def log(self):
+        with open(self.log_path, errors="replace") as log:
+            return f"Orca's output:\n{log.read()}"
+
+    def stop(self):
+        _stop(self.process)
 
 
 class Program:

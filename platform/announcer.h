@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+// Tells a screen reader something to say at once, wherever the focus is: to assistive
+// technology it is a notification of the window, shown anew with each message. It has no
+// look of its own and is not among the window's controls, so nothing else presents it.
+class Announcer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Announcer(QWidget* window);
+
+    QWidget* Window() const { return window_; }
+    QString Message() const { return message_; }
+    void Announce(const QString& message);
+
+private:
+    QWidget* window_;
+    QString message_;
+};

@@ -1,0 +1,159 @@
+#!/usr/bin/python3
+"""The built program as a blind user hears it: Orca, with its default settings, speaking
+through speech-dispatcher into a file.
+
+Usage: screenreader_test.py PROGRAM
+
+In a private session (Xvfb, a D-Bus session bus, the accessibility bus, Orca and its own
+speech-dispatcher), starts PROGRAM, drives it with real X key events and checks what Orca
+says after each step. If Orca cannot run here, the test says so and fails.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from app_test import FIRST_FIELD, main_window  # noqa: E402
+from xsession import WAIT, Failure, Session, wait_until  # noqa: E402
+
+# Orca is done with a step once it has said what was expected and then nothing for this long.
+QUIET = 0.6
+# A blind user hears the results of Generate within this time of pressing it.
+RESULT_WAIT = 3.0
+
+# (what the user does, keys or ("type", text), what Orca says in that order, what it must not
+# say). An utterance matches a phrase when it contains it; a forbidden phrase is an
+# utterance of exactly that (stripped). Orca echoes each key, as "4 " or "tab "; a typed
+# character must be heard once, not echoed and then read back.
+TYPE = "type"
+STEPS = [
+    ("Party size: type 4", (TYPE, "4"), ["4"], []),
+    ("Tab to Party level", ("Tab",), ["Party level 1 spin button"], []),
+    ("Party level: type 5", (TYPE, "5"), ["5"], []),
+    ("Tab to Monster count", ("Tab",), ["Monster count 1 spin button"], []),
+    ("Monster count: type 2", (TYPE, "2"), ["2"], []),
+    ("Tab to Challenge rating", ("Tab",), ["Challenge rating text"], []),
+    ("Challenge rating: type 5", (TYPE, "5"), ["5"], []),
+    ("Tab to Generate", ("Tab",), ["Generate push button"], []),
+    ("Space on Generate", ("space",), ["Total XP: 3000", "For each: 750"], []),
+    ("Space again: heard again", ("space",), ["Total XP: 3000", "For each: 750"], []),
+    ("review the first line", ("Insert+KP_Home",), ["Total XP:"], ["Party: Total XP:"]),
+    ("review the next line", ("KP_Page_Up",), ["Party size 4 Party level 5 3000"], []),
+    ("review its last item", ("Insert+KP_End",), ["0"], []),
+    ("review that object", ("Insert+KP_Begin",), ["Total XP: 3000 label"], []),
+    ("review the next line", ("KP_Page_Up",), ["For each:"], []),
+    ("review the next line", ("KP_Page_Up",), ["Monster count 2 Challenge rating 5 750"], []),
+    ("review its last item", ("Insert+KP_End",), ["0"], []),
+    ("review that object", ("Insert+KP_Begin",), ["For each: 750 label"], []),
+    ("back to Party size", ("shift+Tab",) * 4, ["Party size 4 spin button"], []),
+    ("BackSpace empties it", ("BackSpace",), ["backspace"], ["1"]),
+    ("type 1", (TYPE, "1"), ["1"], []),
+    ("type 5", (TYPE, "5"), ["5"], ["15"]),
+    ("type 0", (TYPE, "0"), ["0"], ["150"]),
+    ("Tab away from 150", ("Tab",), ["Party level 5 spin button"], ["99", "150"]),
+    ("review the line", ("KP_Up",), ["Party size 99 Party level 5 3000"], []),
+    ("Up steps the level", ("Up",), ["6"], []),
+    ("Tab to Challenge rating", ("Tab", "Tab"), ["Challenge rating text"], []),
+    ("type x", (TYPE, "x"), ["x"], []),
+    ("Tab to Generate", ("Tab",), ["Generate push button"], []),
+    ("Space opens the error box", ("space",),
+     ["Wyrmtally", "'x' is not a valid floating point value", "OK push button"], []),
+    ("Return closes it", ("Return",), ["Generate push button"], []),
+]
+
+
+def phrases_in_order(spoken, phrases):
+    """True when the utterances hold the phrases in this order, none split across two."""
+    text, at = "\n".join(spoken), 0
+    for phrase in phrases:
+        at = text.find(phrase, at)
+        if at < 0:
+            return False
+        at += len(phrase)
+    return True
+
+
+def quiet_after(speech, start, phrases, timeout):
+    """What Orca said from utterance `start` on, once it has said the phrases and then
+    nothing for QUIET."""
+    wait_until(f"Orca saying {phrases}",
+               lambda: phrases_in_order(speech.spoken()[start:], phrases), timeout=timeout)
+    last, count = time.monotonic(), len(speech.spoken())
+    deadline = last + WAIT
+    while time.monotonic() - last < QUIET and time.monotonic() < deadline:
+        time.sleep(0.05)
+        if len(speech.spoken()) != count:
+            last, count = time.monotonic(), len(speech.spoken())
+    return speech.spoken()[start:]
+
+
+def act(x, action):
+    if action[0] == TYPE:
+        x.type(action[1])
+    else:
+        x.keys(*action)
+
+
+def run(session, program_path):
+    speech, x = session.speech, session.x
+    program = session.start(program_path)
+    try:
+        window = main_window(x, program)
+        # Nothing is announced before the user does anything, results least of all.
+        time.sleep(QUIET)
+        said = speech.spoken()
+        if said != [session.screen_reader.READY]:
+            raise Failure(f"Orca said {said[1:]} at start-up, before any key")
+        x.click(window, *FIRST_FIELD)
+        quiet_after(speech, len(said), ["Party size 1 spin button"], WAIT)
+        failures = []
+        for name, action, expected, forbidden in STEPS:
+            started = len(speech.spoken())
+            act(x, action)
+            timeout = RESULT_WAIT if "Total XP: 3000" in expected else WAIT
+            try:
+                spoken = quiet_after(speech, started, expected, timeout)
+            except Failure:
+                spoken = speech.spoken()[started:]
+                failures.append(f"{name}: expected {expected}, Orca said {spoken}")
+                continue
+            wrong = [s for s in spoken if s.strip() in forbidden]
+            if action[0] == TYPE and [s.strip() for s in spoken].count(action[1]) != 1:
+                wrong.append(f"{action[1]!r} not once")
+            if wrong:
+                failures.append(f"{name}: Orca said {wrong} (all: {spoken})")
+        if failures:
+            raise Failure("\n".join(failures))
+    finally:
+        program.stop()
+
+
+def versions():
+    done = subprocess.run(["dpkg-query", "-W", "-f", "${Package} ${Version}\n", "orca",
+                           "speech-dispatcher"], capture_output=True, text=True, timeout=WAIT)
+    return done.stdout.strip().replace("\n", ", ")
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(f"usage: {sys.argv[0]} PROGRAM")
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    try:
+        with Session("wyrmtally-orca-test-", accessibility=True, screen_reader=True) as session:
+            try:
+                run(session, sys.argv[1])
+            finally:
+                print(f"Orca said ({versions()}):", *session.speech.spoken(), sep="\n  ",
+                      flush=True)
+    except Failure as failure:
+        print(f"FAIL {failure}", flush=True)
+        return 1
+    print(f"{len(STEPS)} steps heard as expected")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
