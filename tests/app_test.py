@@ -184,11 +184,14 @@ def main():
         with Session("wyrmtally-app-test-") as session:
             results += session_checks(program_path, session, "session bus")
             results += no_display_checks(program_path, session)
-        # As over ssh -X: a display but no bus to be reached.
-        with Session("wyrmtally-app-test-", bus=False) as session:
-            results += [run_check("no bus: " + name, in_program(check, session, program_path))
-                        for name, check in (("start-up and close", check_start_and_close),
-                                            ("the error box", check_refused_rating_opens_error_box))]
+        # As over ssh -X: a display but no bus to be reached, with an address that leads
+        # nowhere and with none at all.
+        for bus in ("unreachable", "unset"):
+            with Session("wyrmtally-app-test-", bus=bus) as session:
+                results += [run_check(f"{bus} bus: {name}", in_program(check, session, program_path))
+                            for name, check in (("start-up and close", check_start_and_close),
+                                                ("the error box",
+                                                 check_refused_rating_opens_error_box))]
     except Failure as failure:
         print(f"FAIL {failure}", flush=True)
         return 1

@@ -167,16 +167,17 @@ class AccessibilityBus:
 
 
 class Session:
-    """Xvfb, a runtime folder and, unless bus is False, a private session bus.
+    """Xvfb, a runtime folder and the session bus that `bus` says.
 
-    With bus=False the program has no bus at all: the address names a socket that does not
-    exist, so the D-Bus library neither finds the machine's bus nor starts one of its own,
-    as over `ssh -X`. With accessibility=True the accessibility bus runs on the session bus
+    bus="private", the default, starts a session bus of the session's own, as a desktop does.
+    With no bus to be reached, as over `ssh -X`: bus="unreachable" names a socket that does
+    not exist, so the D-Bus library gives up at once; bus="unset" gives no address at all, so
+    the library tries to start a bus itself (it can where dbus-x11 is installed). With accessibility=True the accessibility bus runs on the session bus
     and Qt exposes the program to it. With screen_reader=True Orca runs there as well, with
     its default settings, speaking through a speech-dispatcher of its own (self.speech).
     """
 
-    def __init__(self, prefix, bus=True, accessibility=False, screen="1024x768x24",
+    def __init__(self, prefix, bus="private", accessibility=False, screen="1024x768x24",
                  screen_reader=False):
         self._stack = contextlib.ExitStack()
         self.workdir = self._stack.enter_context(tempfile.TemporaryDirectory(prefix=prefix))
@@ -189,13 +190,15 @@ class Session:
                         if name not in INHERITED}
             self.env.update(DISPLAY=self.xvfb.display, XDG_RUNTIME_DIR=runtime)
             self.bus = None
-            if bus:
+            if bus == "private":
                 self.bus = SessionBus(self.workdir)
                 self._stack.callback(self.bus.stop)
                 self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
-            else:
+            elif bus == "unreachable":
                 missing = os.path.join(self.workdir, "no-bus")
                 self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={missing}"
+            elif bus != "unset":
+                raise ValueError(f"no such bus: {bus!r}")
             if accessibility:
                 if not self.bus:
                     raise Failure("the accessibility bus needs a session bus")
