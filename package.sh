@@ -14,12 +14,12 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-    -DCMAKE_INSTALL_BINDIR=games
+    -DCMAKE_INSTALL_BINDIR=games -DCMAKE_STRIP="$PWD/scripts/debian-strip.sh"
 cmake --build "$build"
 rm -rf "$build/package"
 cpack --config "$build/CPackConfig.cmake" -B "$build/package" >"$build/cpack.log" ||
     { cat "$build/cpack.log"; exit 1; }
 deb=$(find "$build/package" -maxdepth 1 -name 'wyrmtally_*.deb')
-# Errors fail the build; warnings are printed for the maintainer to read.
-lintian --fail-on error --info "$deb" >&2
+# Errors fail the build; warnings and notes are printed for the maintainer to read.
+lintian --fail-on error --display-info --info "$deb" >&2
 echo "$deb"
