@@ -1,4 +1,4 @@
 #!/bin/sh
-# strip as Debian's package tools run it: debug symbols and the compiler's notes go, so the
-# packaged program carries no section it does not need.
-exec strip --remove-section=.comment --remove-section=.note --strip-unneeded "$@"
+# strip as Debian's package tools run it on programs: all symbols and the compiler's notes go,
+# so the packaged program carries no section it does not need.
+exec strip --remove-section=.comment --remove-section=.note "$@"
