@@ -7,7 +7,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -132,16 +131,11 @@ void TCSpinEdit::keyPressEvent(QKeyEvent* event)
     TEdit::keyPressEvent(event);
 }
 
-void TCSpinEdit::focusOutEvent(QFocusEvent* event)
+void TCSpinEdit::Exited()
 {
-    // Leaving for another control clamps; leaving the window or opening a menu does not.
-    const auto reason = event->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-        const int value = Value();
-        if (CheckValue(value) != value)
-            setValue(value);
-    }
-    TEdit::focusOutEvent(event);
+    const int value = Value();
+    if (CheckValue(value) != value)
+        setValue(value);
 }
 
 void TCSpinEdit::resizeEvent(QResizeEvent* event)
