@@ -3,6 +3,7 @@
 #include "platform/tspinbutton.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -210,6 +211,44 @@ private slots:
         QTest::mouseRelease(Buttons(), Qt::LeftButton, {}, UpPoint());
         QVERIFY(spin_->text().toInt() >= away.toInt() + 1);
         disconnect(spin_, &QLineEdit::textChanged, this, nullptr);
+    }
+
+    // Catches a repeat that outlives the release it can no longer get.
+    void holdingStopsWhenTheReleaseCannotCome_data()
+    {
+        QTest::addColumn<QString>("interruption");
+        for (const char* interruption : {"modal box", "window deactivated", "disabled", "hidden"})
+            QTest::newRow(interruption) << interruption;
+    }
+    void holdingStopsWhenTheReleaseCannotCome()
+    {
+        QFETCH(QString, interruption);
+        QTest::mousePress(Buttons(), Qt::LeftButton, {}, UpPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(spin_->text(), "2", 1000);
+        QDialog box;
+        QWidget other;
+        if (interruption == "modal box") {
+            box.setModal(true);
+            box.show();
+        } else if (interruption == "window deactivated") {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        } else if (interruption == "disabled") {
+            spin_->setEnabled(false);
+        } else {
+            spin_->hide();
+        }
+        const QString stopped = spin_->text();
+        QTest::qWait(300);
+        box.hide();
+        other.hide();
+        spin_->setEnabled(true);
+        spin_->show();
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        QTest::qWait(300);
+        QCOMPARE(spin_->text(), stopped);
     }
 
     // Catches a press with another button that enters the field without selecting, or steps.

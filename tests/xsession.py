@@ -121,10 +121,13 @@ class SessionBus(_Daemon):
 
 
 class AccessibilityBus:
-    """The accessibility bus on a session bus, ready when org.a11y.Bus answers."""
+    """The accessibility bus on a session bus, ready when org.a11y.Bus answers.
 
-    def __init__(self, bus, workdir):
-        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus.address)
+    Its socket goes into the session's runtime folder: without one the launcher uses a fixed
+    path under the home folder, which parallel sessions would take from each other.
+    """
+
+    def __init__(self, env, workdir):
         self.log_path = os.path.join(workdir, "at-spi-bus.log")
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen(
@@ -181,7 +184,7 @@ class Session:
             if accessibility:
                 if not self.bus:
                     raise Failure("the accessibility bus needs a session bus")
-                self._stack.callback(AccessibilityBus(self.bus, self.workdir).stop)
+                self._stack.callback(AccessibilityBus(self.env, self.workdir).stop)
                 self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         except BaseException:
             self._stack.close()
@@ -290,8 +293,20 @@ class X:
         done = self.run("xdotool", "getwindowfocus", check=False)
         return int(done.stdout) if done.returncode == 0 and done.stdout.strip() else None
 
+    def pointer(self):
+        fields = dict(re.findall(r"^(\w+)=(\d+)$", self.run("xdotool", "getmouselocation",
+                                                              "--shell").stdout, re.M))
+        return int(fields["X"]), int(fields["Y"])
+
+    def move(self, window, x, y):
+        """Moves the pointer to (x, y) in `window` and waits until it is there."""
+        place = self.geometry(window)["place"]
+        # xdotool's --sync waits for a motion that never comes when the pointer is there already.
+        if self.pointer() != (place[0] + x, place[1] + y):
+            self.run("xdotool", "mousemove", "--sync", "--window", str(window), str(x), str(y))
+
     def click(self, window, x, y):
-        self.run("xdotool", "mousemove", "--sync", "--window", str(window), str(x), str(y))
+        self.move(window, x, y)
         self.run("xdotool", "click", "1")
 
     def keys(self, *names):
