@@ -76,6 +76,9 @@ void TCSpinEdit::Step(long long delta)
         return;
     }
     setText(QString::number(CheckValue(Value() + delta)));
+    // As in spin boxes, the new value is selected, so what is typed next replaces it.
+    if (style()->styleHint(QStyle::SH_SpinBox_SelectOnStep, nullptr, this))
+        selectAll();
 }
 
 void TCSpinEdit::UpClick()

@@ -170,6 +170,37 @@ private slots:
         QCOMPARE(spin_->text(), "99");
     }
 
+    // Catches a step that leaves the caret after the new value, so typing appends to it.
+    void typingAfterAStepReplacesTheValue_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("up button") << "up button"
+                                   << "3"
+                                   << "3";
+        QTest::newRow("down button at the end") << "down button"
+                                                << "7"
+                                                << "7";
+        QTest::newRow("Up key") << "Up key"
+                                << "42"
+                                << "42";
+    }
+    void typingAfterAStepReplacesTheValue()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        Type(how == "down button" ? "1" : "5");
+        if (how == "Up key")
+            QTest::keyClick(spin_, Qt::Key_Up);
+        else
+            QTest::mouseClick(Buttons(), Qt::LeftButton, {},
+                              how == "up button" ? UpPoint() : DownPoint());
+        QTest::keyClicks(spin_, typed);
+        QCOMPARE(spin_->text(), result);
+    }
+
     // Catches a step on press instead of on release, and a release away from the button.
     void buttonStepsOnRelease()
     {
