@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(box.count, 1);
         QCOMPARE(box.title, "Wyrmtally");
         QCOMPARE(box.text, message);
-        QCOMPARE(box.format, Qt::PlainText);
+        QCOMPARE(box.shown, message);
         QCOMPARE(Total(), "");
         QCOMPARE(Each(), "");
         QCOMPARE(Cr()->text(), cr);

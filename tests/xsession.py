@@ -315,6 +315,24 @@ class X:
     def type(self, text):
         self.run("xdotool", "type", "--delay", "50", text)
 
+    @contextlib.contextmanager
+    def clipboard(self, text):
+        """Holds `text` on the clipboard while the block runs, as the program it was copied from."""
+        # -quiet keeps xclip in the foreground, so it is stopped with the block.
+        owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-in"],
+                                 env=self.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+        try:
+            owner.stdin.write(text.encode())
+            owner.stdin.close()
+            wait_until("the text on the clipboard", lambda: self.run(
+                "xclip", "-out", "-selection", "clipboard", "-target", "TARGETS",
+                check=False).returncode == 0)
+            yield
+        finally:
+            owner.kill()
+            owner.wait()
+
     def send_delete_window(self, window):
         """What a window manager sends when the user closes a window."""
         with Xlib(self.display) as xlib:
@@ -405,6 +423,24 @@ class Xlib:
         if self.connection:
             self.lib.XCloseDisplay(self.connection)
             self.connection = None
+
+    @contextlib.contextmanager
+    def clipboard(self, text):
+        """Holds `text` on the clipboard while the block runs, as the program it was copied from."""
+        # -quiet keeps xclip in the foreground, so it is stopped with the block.
+        owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-in"],
+                                 env=self.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+        try:
+            owner.stdin.write(text.encode())
+            owner.stdin.close()
+            wait_until("the text on the clipboard", lambda: self.run(
+                "xclip", "-out", "-selection", "clipboard", "-target", "TARGETS",
+                check=False).returncode == 0)
+            yield
+        finally:
+            owner.kill()
+            owner.wait()
 
     def send_delete_window(self, window):
         _x_errors.clear()
