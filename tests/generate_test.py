@@ -8,7 +8,9 @@ fresh PROGRAM for each check and reads the fields and panels from its accessibil
 - each way of pressing Generate (mouse, Tab and Space, the accessibility action, a click while
   another program has the focus) with a few texts typed into "Party size" and the focus left
   there gives what the mouse click gives;
-- an up arrow held while Generate opens the error box steps no more once the box has closed.
+- an up arrow held while Generate opens the error box steps no more once the box has closed;
+- on a 1280 x 1024 screen, the error box over a long challenge rating lies on the screen and
+  a mouse click on its OK button closes it.
 Needs Debian's python3-pyatspi (hence the system Python).
 """
 
@@ -28,6 +30,8 @@ GENERATE = (76, 116)
 LEVEL_UP_ARROW = (120, 29)
 WAYS = ("mouse", "Tab and Space", "accessibility action", "click into an inactive window")
 # Typed into Party size: what the panels show then, and what the field is left holding.
+# Challenge ratings whose error message is longer than a screen holds unwrapped.
+LONG_TEXTS = [("1,000 words", "word " * 1000), ("one word of 5,000 letters", "y" * 5000)]
 TYPED = [("150", {"Total XP:": "300", "For each:": "3"}, 99),
          ("0", {"Total XP:": "300", "For each:": "300"}, 1),
          ("abc", {"Total XP:": "300", "For each:": "300"}, 1)]
@@ -154,6 +158,36 @@ def check_held_arrow(pyatspi, session, program_path):
         running.program.stop()
 
 
+def check_long_message(pyatspi, session, program_path, text):
+    running = Running(pyatspi, session, program_path)
+    x = running.x
+    try:
+        x.keys("Tab", "Tab", "Tab", "ctrl+a")
+        with x.clipboard(text):
+            x.keys("ctrl+v")
+        x.keys("Tab", "space")
+        box = wait_until("the error box", running.boxes, running.program)[0]
+        place, size = x.geometry(box)["place"], x.geometry(box)["size"]
+        screen = x.screen_size()
+        if place[0] < 0 or place[1] < 0 or place[0] + size[0] > screen[0] or \
+                place[1] + size[1] > screen[1]:
+            raise Failure(f"the error box, {size} at {place}, leaves the {screen} screen")
+        ok = [node for node in walk(running.app)
+              if node.getRoleName() == "push button" and node.name == "OK"]
+        if len(ok) != 1:
+            raise Failure(f"{len(ok)} OK buttons in the program")
+        extents = ok[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        centre = (extents.x + extents.width // 2, extents.y + extents.height // 2)
+        if not (place[0] <= centre[0] < place[0] + size[0] and
+                place[1] <= centre[1] < place[1] + size[1]):
+            raise Failure(f"OK at {centre} lies outside the error box, {size} at {place}")
+        x.click(box, centre[0] - place[0], centre[1] - place[1])
+        wait_until("the error box closing after a click on OK", lambda: not running.boxes(),
+                   running.program)
+    finally:
+        running.program.stop()
+
+
 def run_check(name, check, *arguments):
     try:
         check(*arguments)
@@ -171,7 +205,8 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     results = []
     try:
-        with Session("wyrmtally-generate-test-", accessibility=True) as session:
+        with Session("wyrmtally-generate-test-", accessibility=True,
+                     screen="1280x1024x24") as session:
             # This process reads the tree over the session's bus, not the machine's.
             for name in INHERITED:
                 os.environ.pop(name, None)
@@ -184,6 +219,10 @@ def main():
                                              session, program_path, way, typed, expected, left))
             results.append(run_check("a held arrow stops at the error box", check_held_arrow,
                                      pyatspi, session, program_path))
+            for name, text in LONG_TEXTS:
+                results.append(run_check(f"an error box over {name} fits the screen",
+                                         check_long_message, pyatspi, session, program_path,
+                                         text))
     except Failure as failure:
         print(f"FAIL {failure}", flush=True)
         return 1

@@ -289,6 +289,10 @@ class X:
                 found[match.group(1)] = strings if strings else re.split(r"[,\s]+", value)
         return {name: found.get(name) for name in names}
 
+    def screen_size(self):
+        width, height = self.run("xdotool", "getdisplaygeometry").stdout.split()
+        return int(width), int(height)
+
     def focus(self):
         done = self.run("xdotool", "getwindowfocus", check=False)
         return int(done.stdout) if done.returncode == 0 and done.stdout.strip() else None
