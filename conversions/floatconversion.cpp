@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -58,6 +59,7 @@ std::optional<Decimal> Scan(const QString& text, QChar separator)
 {
     Scanner in(text);
     Decimal number;
+    number.digits.reserve(static_cast<std::size_t>(text.size()));
     in.SkipSpaces();
     number.negative = in.Take(u'-');
     if (!number.negative)
@@ -101,6 +103,12 @@ std::optional<long double> Value(const Decimal& number)
     const std::size_t first = number.digits.find_first_not_of('0');
     if (first == std::string::npos)
         return number.negative ? -0.0L : 0.0L;
+    // At or past 10^(max_exponent10 + 1) the value overflows whatever its digits: refused
+    // without reading millions of digits again.
+    const long long leading =
+        static_cast<long long>(number.digits.size() - first) + number.exponent;
+    if (leading > std::numeric_limits<long double>::max_exponent10 + 1)
+        return std::nullopt;
     std::string text = number.negative ? "-" : "";
     text.append(number.digits, first).append("e").append(std::to_string(number.exponent));
     const long double value = std::strtold(text.c_str(), nullptr);

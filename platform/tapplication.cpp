@@ -3,10 +3,10 @@
 #include "conversions/decimalseparator.h"
 #include "conversions/exceptions.h"
 #include "platform/displaycheck.h"
+#include "platform/errorbox.h"
 #include "platform/tform.h"
 
 #include <QEvent>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -67,7 +67,10 @@ TApplication::TApplication(int argc, char** argv)
     ReadDecimalSeparator();
 }
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication()
+{
+    delete errorBox_; // when no window owns it
+}
 
 void TApplication::Initialize()
 {
@@ -96,45 +99,52 @@ void TApplication::Run()
 
 void TApplication::HandleException(std::exception_ptr error) noexcept
 {
+    // The box takes the input; a press in progress ends when it opens (see TSpinButton).
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
-    try {
-        std::rethrow_exception(error);
-    } catch (const EAbort&) {
-    } catch (...) {
-        ShowException(std::current_exception());
-    }
+    ShowError(error, true);
 }
 
 void TApplication::ShowException(std::exception_ptr error) noexcept
 {
+    ShowError(error, false);
+}
+
+// The one place that tells errors apart.
+void TApplication::ShowError(std::exception_ptr error, bool dropAbort) noexcept
+{
     try {
         try {
             std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            ShowException(e);
+        } catch (const EAbort& abort) {
+            if (!dropAbort)
+                ShowMessage(abort.Message());
+        } catch (const Exception& ours) {
+            ShowMessage(ours.Message());
+        } catch (const std::exception& other) {
+            ShowMessage(QString::fromUtf8(other.what()));
         } catch (...) {
-            ShowException(QStringLiteral("An unknown error occurred"));
+            ShowMessage(QStringLiteral("An unknown error occurred"));
         }
     } catch (...) {
         qCritical("The error box could not be shown");
     }
 }
 
-void TApplication::ShowException(const std::exception& error)
-{
-    if (const auto* ours = dynamic_cast<const Exception*>(&error))
-        ShowException(ours->Message());
-    else
-        ShowException(QString::fromUtf8(error.what()));
-}
-
-void TApplication::ShowException(const QString& message)
+void TApplication::ShowMessage(const QString& message)
 {
     QPointer<QWidget> active = activeWindow();
-    QMessageBox box(QMessageBox::Critical, Title(), WithFullStop(message), QMessageBox::Ok, active);
-    box.setTextFormat(Qt::PlainText); // a typed "<b>" must show as typed
-    box.exec();
+    if (active && !active->isVisible())
+        active = nullptr; // such as the box itself, just closed: the system has not caught up
+    // One box serves every error; one raised while it is open gets a box of its own.
+    if (errorBox_ && errorBox_->isVisible()) {
+        ErrorBox nested;
+        nested.Run(Title(), WithFullStop(message), active);
+    } else {
+        if (!errorBox_)
+            errorBox_ = new ErrorBox;
+        errorBox_->Run(Title(), WithFullStop(message), active);
+    }
     if (active)
         active->activateWindow();
 }

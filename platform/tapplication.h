@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QString>
 
 #include <exception>
 #include <memory>
 #include <vector>
 
+class ErrorBox;
 class TForm;
 
 // A hook that Initialize runs when it is set, for code that must run before any form exists.
@@ -37,21 +39,23 @@ public:
     // Runs the event loop until the main form closes.
     void Run();
 
-    // The error display for an exception raised while an event was handled.
+    // The error display for an exception raised while an event was handled: a mouse capture
+    // ends, an abort is dropped, and any other error is shown in the modal error box.
     void HandleException(std::exception_ptr error) noexcept;
-    // Shows an error's message in the modal error box, whatever the error's type.
+    // Shows an error that escaped start-up in the error box as it is, an abort included.
     void ShowException(std::exception_ptr error) noexcept;
-    void ShowException(const std::exception& error);
-    void ShowException(const QString& message);
 
 protected:
     bool event(QEvent* event) override;
 
 private:
     void AddForm(std::unique_ptr<TForm> form);
+    void ShowError(std::exception_ptr error, bool dropAbort) noexcept;
+    void ShowMessage(const QString& message);
 
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;
+    QPointer<ErrorBox> errorBox_;
 };
 
 TApplication* Application();

@@ -1,6 +1,7 @@
 #include "platform/tbutton.h"
 
 #include "platform/dispatch.h"
+#include "platform/tedit.h"
 
 TButton::TButton(QWidget* parent) : QPushButton(parent)
 {
@@ -11,6 +12,11 @@ TButton::TButton(QWidget* parent) : QPushButton(parent)
 
 void TButton::Click()
 {
-    if (handler_)
-        Dispatch(handler_);
+    if (!handler_)
+        return;
+    // However the button was pressed (mouse, key, an accessibility action, a click into an
+    // inactive window), the field that had the focus has been left, and has clamped, first.
+    setFocus(Qt::OtherFocusReason);
+    LeaveFields(window(), this);
+    Dispatch(handler_);
 }

@@ -7,7 +7,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QStyle>
@@ -78,6 +77,9 @@ void TCSpinEdit::Step(long long delta)
         QAccessibleValueChangeEvent changed(this, PeekValue());
         QAccessible::updateAccessibility(&changed);
     }
+    // As in spin boxes, the new value is selected, so what is typed next replaces it.
+    if (style()->styleHint(QStyle::SH_SpinBox_SelectOnStep, nullptr, this))
+        selectAll();
 }
 
 void TCSpinEdit::UpClick()
@@ -147,16 +149,11 @@ void TCSpinEdit::keyPressEvent(QKeyEvent* event)
     TEdit::keyPressEvent(event);
 }
 
-void TCSpinEdit::focusOutEvent(QFocusEvent* event)
+void TCSpinEdit::Exited()
 {
-    // Leaving for another control clamps; leaving the window or opening a menu does not.
-    const auto reason = event->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-        const int value = Value();
-        if (CheckValue(value) != value)
-            setValue(value);
-    }
-    TEdit::focusOutEvent(event);
+    const int value = Value();
+    if (CheckValue(value) != value)
+        setValue(value);
 }
 
 void TCSpinEdit::resizeEvent(QResizeEvent* event)

@@ -41,7 +41,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
+    void Exited() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include <limits>
+#include <utility>
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 {
@@ -37,6 +38,9 @@ void TEdit::changeEvent(QEvent* event)
 
 void TEdit::focusInEvent(QFocusEvent* event)
 {
+    // A field that lost the focus while the window was inactive was never told.
+    LeaveFields(window(), this);
+    entered_ = true;
     QLineEdit::focusInEvent(event);
     switch (event->reason()) {
     case Qt::MouseFocusReason:
@@ -61,7 +65,22 @@ void TEdit::focusOutEvent(QFocusEvent* event)
     enteredByMouse_ = false;
     leftWithWindow_ =
         event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+    if (!leftWithWindow_)
+        Leave();
     QLineEdit::focusOutEvent(event);
+}
+
+void TEdit::Leave()
+{
+    if (std::exchange(entered_, false))
+        Exited();
+}
+
+void LeaveFields(QWidget* window, const QWidget* except)
+{
+    for (TEdit* field : window->findChildren<TEdit*>())
+        if (field != except)
+            field->Leave();
 }
 
 void TEdit::mousePressEvent(QMouseEvent* event)

@@ -3,7 +3,8 @@
 #include <QLineEdit>
 
 // A single-line edit box that selects its whole text when entered other than by a left
-// mouse click inside it.
+// mouse click inside it. It is left when the focus moves to another control of its window,
+// not when the window loses activation or a menu opens.
 class TEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE setParentColor)
@@ -17,6 +18,11 @@ public:
     bool TabStop() const { return focusPolicy() & Qt::TabFocus; }
     void setTabStop(bool tabStop) { setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus); }
 
+    // Leaves the field if it was entered and has not been left since. Qt moves the focus
+    // without telling the field when its window is inactive, and an accessibility action
+    // presses a button without moving it, so a command makes sure with this.
+    void Leave();
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -25,6 +31,8 @@ protected:
 
     // The field was entered through a part of it other than its edit area.
     void EnteredByOtherPart();
+    // Runs once each time the field is left.
+    virtual void Exited() {}
 
 private:
     void ApplyColor();
@@ -32,4 +40,8 @@ private:
     bool parentColor_ = false;
     bool enteredByMouse_ = false;
     bool leftWithWindow_ = false;
+    bool entered_ = false;
 };
+
+// Leaves every field of `window` but `except` that has not been left since it was entered.
+void LeaveFields(QWidget* window, const QWidget* except = nullptr);

@@ -1,6 +1,7 @@
 #include "platform/tspinbutton.h"
 
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -34,7 +35,9 @@ void TSpinButton::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     pressed_ = PartAt(event->position().toPoint());
-    underPointer_ = pressed_ != Part::None;
+    if (pressed_ == Part::None)
+        return;
+    underPointer_ = true;
     repeat_.start(initialDelayMs);
     update();
 }
@@ -68,6 +71,23 @@ void TSpinButton::hideEvent(QHideEvent*)
     Stop();
 }
 
+bool TSpinButton::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowBlocked: // the modal window takes the release
+    case QEvent::WindowDeactivate:
+        Stop();
+        break;
+    case QEvent::EnabledChange:
+        if (!isEnabled())
+            Stop();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
 void TSpinButton::Repeat()
 {
     repeat_.setInterval(repeatDelayMs);
@@ -85,6 +105,8 @@ void TSpinButton::Step()
 
 void TSpinButton::Stop()
 {
+    if (pressed_ == Part::None)
+        return;
     repeat_.stop();
     pressed_ = Part::None;
     underPointer_ = false;

@@ -5,7 +5,9 @@
 
 // The pair of small up and down buttons of a spin edit. A click steps once, on release over
 // the button; holding it steps after 400 ms and then every 100 ms while the pointer stays
-// over it, and once more on release over it.
+// over it, and once more on release over it. A press ends, with no step, once the release can
+// no longer come: a modal window opens, the window loses activation, the button is hidden or
+// disabled.
 class TSpinButton : public QWidget {
     Q_OBJECT
 
@@ -18,6 +20,7 @@ signals:
     void DownClick();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -6,7 +6,7 @@ BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev fonts-liberation"
 # What the tests need on top: GoogleTest, a real X server and its tools for the app-level tests,
 # the accessibility bus and its Python client, the screen reader and its speech server for the
 # screen-reader test, and the packaging validators.
-TEST_PACKAGES="libgtest-dev python3 xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core python3-pyatspi binutils-mingw-w64-x86-64 desktop-file-utils appstream orca speech-dispatcher"
+TEST_PACKAGES="libgtest-dev python3 xvfb xauth x11-utils xdotool xclip dbus-daemon at-spi2-core python3-pyatspi binutils-mingw-w64-x86-64 desktop-file-utils appstream orca speech-dispatcher"
 # What ./package.sh needs on top: dpkg-shlibdeps reads the program's libraries, cpack asks
 # file about each binary, lintian checks the result.
 PACKAGE_PACKAGES="dpkg-dev file lintian"

@@ -5,9 +5,12 @@
 
 #include "widgettest.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 #include <stdexcept>
@@ -58,8 +61,7 @@ private slots:
         QCOMPARE(box.count, 1);
         QCOMPARE(box.title, "Wyrmtally");
         QCOMPARE(box.text, shown);
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.format, Qt::PlainText);
+        QCOMPARE(box.shown, shown);
     }
 
     // Catches an abort that is shown, and standard exceptions that are not.
@@ -70,6 +72,58 @@ private slots:
             AnswerBoxes([] { Dispatch([] { throw std::overflow_error("Too many XP"); }); });
         QCOMPARE(standard.text, "Too many XP.");
         QCOMPARE(AnswerBoxes([] { Dispatch([] { throw 42; }); }).count, 1);
+    }
+
+    // Catches an abort at start-up that is dropped: only the event dispatch drops it.
+    void startUpErrorsShowAnAbort()
+    {
+        const SeenBox box = AnswerBoxes(
+            [] { Application()->ShowException(std::make_exception_ptr(EAbort("Stopped"))); });
+        QCOMPARE(box.count, 1);
+        QCOMPARE(box.text, "Stopped.");
+    }
+
+    // Catches a box that leaves the screen, or loses part of a long message.
+    void longMessagesFitTheScreen_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("many words") << QString("word ").repeated(1000).trimmed();
+        QTest::newRow("one long word") << QString(5000, u'y');
+        QTest::newRow("four million characters") << QString(4000000, u'7');
+    }
+    void longMessagesFitTheScreen()
+    {
+        QFETCH(QString, message);
+        const SeenBox box = AnswerBoxes([&] { Dispatch([&] { throw EConvertError(message); }); });
+        QCOMPARE(box.count, 1); // OK was clicked
+        QVERIFY2(QGuiApplication::primaryScreen()->availableGeometry().contains(box.frame),
+                 qPrintable(QString("%1,%2 %3x%4")
+                                .arg(box.frame.x())
+                                .arg(box.frame.y())
+                                .arg(box.frame.width())
+                                .arg(box.frame.height())));
+        QCOMPARE(box.text, message + ".");
+        if (message.size() <= 10000) {
+            QCOMPARE(box.shown, box.text);
+        } else {
+            QVERIFY(box.shown.size() < 11000);
+            QVERIFY(box.text.startsWith(box.shown.first(5000)));
+            QVERIFY(box.text.endsWith(box.shown.last(5000)));
+        }
+    }
+
+    // Catches a copy that gives the shortened text, or nothing.
+    void copyTakesTheWholeMessage()
+    {
+        const QString message = QString(20000, u'x') + "!";
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<ErrorBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+            QTest::mouseClick(box->OkButton(), Qt::LeftButton);
+        });
+        Dispatch([&] { throw Exception(message); });
+        QCOMPARE(QGuiApplication::clipboard()->text(), message);
     }
 
     // Catches a mouse capture that outlives the error.

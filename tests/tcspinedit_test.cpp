@@ -7,6 +7,7 @@
 #include <QAccessibleTextInterface>
 #include <QAccessibleValueInterface>
 #include <QClipboard>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -173,6 +174,37 @@ private slots:
         QCOMPARE(spin_->text(), "99");
     }
 
+    // Catches a step that leaves the caret after the new value, so typing appends to it.
+    void typingAfterAStepReplacesTheValue_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("up button") << "up button"
+                                   << "3"
+                                   << "3";
+        QTest::newRow("down button at the end") << "down button"
+                                                << "7"
+                                                << "7";
+        QTest::newRow("Up key") << "Up key"
+                                << "42"
+                                << "42";
+    }
+    void typingAfterAStepReplacesTheValue()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        Type(how == "down button" ? "1" : "5");
+        if (how == "Up key")
+            QTest::keyClick(spin_, Qt::Key_Up);
+        else
+            QTest::mouseClick(Buttons(), Qt::LeftButton, {},
+                              how == "up button" ? UpPoint() : DownPoint());
+        QTest::keyClicks(spin_, typed);
+        QCOMPARE(spin_->text(), result);
+    }
+
     // Catches a step on press instead of on release, and a release away from the button.
     void buttonStepsOnRelease()
     {
@@ -214,6 +246,44 @@ private slots:
         QTest::mouseRelease(Buttons(), Qt::LeftButton, {}, UpPoint());
         QVERIFY(spin_->text().toInt() >= away.toInt() + 1);
         disconnect(spin_, &QLineEdit::textChanged, this, nullptr);
+    }
+
+    // Catches a repeat that outlives the release it can no longer get.
+    void holdingStopsWhenTheReleaseCannotCome_data()
+    {
+        QTest::addColumn<QString>("interruption");
+        for (const char* interruption : {"modal box", "window deactivated", "disabled", "hidden"})
+            QTest::newRow(interruption) << interruption;
+    }
+    void holdingStopsWhenTheReleaseCannotCome()
+    {
+        QFETCH(QString, interruption);
+        QTest::mousePress(Buttons(), Qt::LeftButton, {}, UpPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(spin_->text(), "2", 1000);
+        QDialog box;
+        QWidget other;
+        if (interruption == "modal box") {
+            box.setModal(true);
+            box.show();
+        } else if (interruption == "window deactivated") {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        } else if (interruption == "disabled") {
+            spin_->setEnabled(false);
+        } else {
+            spin_->hide();
+        }
+        const QString stopped = spin_->text();
+        QTest::qWait(300);
+        box.hide();
+        other.hide();
+        spin_->setEnabled(true);
+        spin_->show();
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        QTest::qWait(300);
+        QCOMPARE(spin_->text(), stopped);
     }
 
     // Catches a press with another button that enters the field without selecting, or steps.

@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(box.count, 1);
         QCOMPARE(box.title, "Wyrmtally");
         QCOMPARE(box.text, message);
-        QCOMPARE(box.format, Qt::PlainText);
+        QCOMPARE(box.shown, message);
         QCOMPARE(Total(), "");
         QCOMPARE(Each(), "");
         QCOMPARE(Cr()->text(), cr);
@@ -330,6 +330,58 @@ private slots:
         QCOMPARE(fields, fieldsAfter);
         QCOMPARE(Total(), total);
         QCOMPARE(Each(), "");
+    }
+
+    // Catches a way of pressing Generate that reads a field before it has been left: only a
+    // mouse click and Tab move the focus the way Qt reports to the field.
+    void everyWayToGenerateLeavesTheField_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("each");
+        QTest::addColumn<QString>("left");
+        for (const char* way : {"mouse", "space", "accessibility", "inactive window"}) {
+            QTest::addRow("%s, 150", way) << way << "150"
+                                          << "3"
+                                          << "99";
+            QTest::addRow("%s, 0", way) << way << "0"
+                                        << "300"
+                                        << "1";
+            QTest::addRow("%s, abc", way) << way << "abc"
+                                          << "300"
+                                          << "1";
+        }
+    }
+    void everyWayToGenerateLeavesTheField()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, typed);
+        QFETCH(QString, each);
+        QFETCH(QString, left);
+        TypeInto(Spin(1), typed);
+        QWidget other;
+        const SeenBox box = AnswerBoxes([&] {
+            if (way == "space") {
+                for (int tabs = 0; tabs < 4; ++tabs)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QTest::keyClick(Generate(), Qt::Key_Space);
+            } else if (way == "accessibility") {
+                auto* press = QAccessible::queryAccessibleInterface(Generate())->actionInterface();
+                press->doAction(QAccessibleActionInterface::pressAction());
+                QTRY_VERIFY(!Total().isEmpty()); // the press clicks after a short delay
+            } else {
+                if (way == "inactive window") {
+                    other.show();
+                    other.activateWindow();
+                    QVERIFY(QTest::qWaitForWindowActive(&other));
+                }
+                QTest::mouseClick(Generate(), Qt::LeftButton);
+            }
+        });
+        QCOMPARE(box.count, 0);
+        QCOMPARE(Total(), "300");
+        QCOMPARE(Each(), each);
+        QCOMPARE(Spin(1)->text(), left);
     }
 
     // Catches a length limit on the challenge rating.

@@ -2,8 +2,9 @@
 
 // Shared by the widget tests: what a person sees of the error box, read from the real box.
 
+#include "platform/errorbox.h"
+
 #include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QString>
 #include <QTest>
@@ -14,9 +15,9 @@
 struct SeenBox {
     int count = 0;
     QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    Qt::TextFormat format = Qt::AutoText;
+    QString text;  // the whole message, as Ctrl+C copies it
+    QString shown; // the text on the screen
+    QRect frame;
 };
 
 // Runs `action`, answering every error box it opens by clicking OK with the mouse.
@@ -26,15 +27,15 @@ inline SeenBox AnswerBoxes(const std::function<void()>& action)
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<ErrorBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
         ++seen.count;
         seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.icon = box->icon();
-        seen.format = box->textFormat();
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        seen.text = box->Message();
+        seen.shown = box->ShownText();
+        seen.frame = box->frameGeometry();
+        QTest::mouseClick(box->OkButton(), Qt::LeftButton);
     });
     poll.start();
     action();

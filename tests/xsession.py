@@ -172,7 +172,8 @@ class Session:
     bus="private", the default, starts a session bus of the session's own, as a desktop does.
     With no bus to be reached, as over `ssh -X`: bus="unreachable" names a socket that does
     not exist, so the D-Bus library gives up at once; bus="unset" gives no address at all, so
-    the library tries to start a bus itself (it can where dbus-x11 is installed). With accessibility=True the accessibility bus runs on the session bus
+    the library tries to start a bus itself (it can where dbus-x11 is installed).
+    With accessibility=True the accessibility bus runs on the session bus
     and Qt exposes the program to it. With screen_reader=True Orca runs there as well, with
     its default settings, speaking through a speech-dispatcher of its own (self.speech).
     """
@@ -449,12 +450,28 @@ class X:
                 found[match.group(1)] = strings if strings else re.split(r"[,\s]+", value)
         return {name: found.get(name) for name in names}
 
+    def screen_size(self):
+        width, height = self.run("xdotool", "getdisplaygeometry").stdout.split()
+        return int(width), int(height)
+
     def focus(self):
         done = self.run("xdotool", "getwindowfocus", check=False)
         return int(done.stdout) if done.returncode == 0 and done.stdout.strip() else None
 
+    def pointer(self):
+        fields = dict(re.findall(r"^(\w+)=(\d+)$", self.run("xdotool", "getmouselocation",
+                                                              "--shell").stdout, re.M))
+        return int(fields["X"]), int(fields["Y"])
+
+    def move(self, window, x, y):
+        """Moves the pointer to (x, y) in `window` and waits until it is there."""
+        place = self.geometry(window)["place"]
+        # xdotool's --sync waits for a motion that never comes when the pointer is there already.
+        if self.pointer() != (place[0] + x, place[1] + y):
+            self.run("xdotool", "mousemove", "--sync", "--window", str(window), str(x), str(y))
+
     def click(self, window, x, y):
-        self.run("xdotool", "mousemove", "--sync", "--window", str(window), str(x), str(y))
+        self.move(window, x, y)
         self.run("xdotool", "click", "1")
 
     def keys(self, *names):
@@ -462,6 +479,24 @@ class X:
 
     def type(self, text):
         self.run("xdotool", "type", "--delay", "50", text)
+
+    @contextlib.contextmanager
+    def clipboard(self, text):
+        """Holds `text` on the clipboard while the block runs, as the program it was copied from."""
+        # -quiet keeps xclip in the foreground, so it is stopped with the block.
+        owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-in"],
+                                 env=self.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+        try:
+            owner.stdin.write(text.encode())
+            owner.stdin.close()
+            wait_until("the text on the clipboard", lambda: self.run(
+                "xclip", "-out", "-selection", "clipboard", "-target", "TARGETS",
+                check=False).returncode == 0)
+            yield
+        finally:
+            owner.kill()
+            owner.wait()
 
     def send_delete_window(self, window):
         """What a window manager sends when the user closes a window."""
@@ -553,6 +588,24 @@ class Xlib:
         if self.connection:
             self.lib.XCloseDisplay(self.connection)
             self.connection = None
+
+    @contextlib.contextmanager
+    def clipboard(self, text):
+        """Holds `text` on the clipboard while the block runs, as the program it was copied from."""
+        # -quiet keeps xclip in the foreground, so it is stopped with the block.
+        owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-in"],
+                                 env=self.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+        try:
+            owner.stdin.write(text.encode())
+            owner.stdin.close()
+            wait_until("the text on the clipboard", lambda: self.run(
+                "xclip", "-out", "-selection", "clipboard", "-target", "TARGETS",
+                check=False).returncode == 0)
+            yield
+        finally:
+            owner.kill()
+            owner.wait()
 
     def send_delete_window(self, window):
         _x_errors.clear()

@@ -1,0 +1,238 @@
+#!/usr/bin/python3
+"""Generate on the built program, pressed every way a user can, with real X events and AT-SPI.
+
+Usage: generate_test.py PROGRAM
+
+In a private session (Xvfb, a D-Bus session bus and the accessibility bus on it), starts a
+fresh PROGRAM for each check and reads the fields and panels from its accessibility tree:
+- each way of pressing Generate (mouse, Tab and Space, the accessibility action, a click while
+  another program has the focus) with a few texts typed into "Party size" and the focus left
+  there gives what the mouse click gives;
+- an up arrow held while Generate opens the error box steps no more once the box has closed;
+- on a 1280 x 1024 screen, the error box over a long challenge rating lies on the screen and
+  a mouse click on its OK button closes it.
+Needs Debian's python3-pyatspi (hence the system Python).
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from accessibility_test import panels, walk  # noqa: E402
+from app_test import BOX_CAPTION, FIRST_FIELD, main_window  # noqa: E402
+from xsession import INHERITED, Failure, Session, die_with_parent, wait_until  # noqa: E402
+
+GENERATE = (76, 116)
+# The upper half of Party level's arrow buttons, at the field's right edge.
+LEVEL_UP_ARROW = (120, 29)
+WAYS = ("mouse", "Tab and Space", "accessibility action", "click into an inactive window")
+# Typed into Party size: what the panels show then, and what the field is left holding.
+# Challenge ratings whose error message is longer than a screen holds unwrapped.
+LONG_TEXTS = [("1,000 words", "word " * 1000), ("one word of 5,000 letters", "y" * 5000)]
+TYPED = [("150", {"Total XP:": "300", "For each:": "3"}, 99),
+         ("0", {"Total XP:": "300", "For each:": "300"}, 1),
+         ("abc", {"Total XP:": "300", "For each:": "300"}, 1)]
+
+
+class Running:
+    """One copy of the program, its window and its accessibility tree."""
+
+    def __init__(self, pyatspi, session, program_path):
+        self.pyatspi = pyatspi
+        self.x = session.x
+        self.program = session.start(program_path)
+        try:
+            self.window = main_window(self.x, self.program)
+            self.app = wait_until("the program on the accessibility bus", self.find_app,
+                                  self.program)
+            self.x.click(self.window, *FIRST_FIELD)
+            wait_until("keyboard focus on the main window", lambda: self.x.focus() == self.window,
+                       self.program)
+        except BaseException:
+            self.program.stop()
+            raise
+
+    def find_app(self):
+        desktop = self.pyatspi.Registry.getDesktop(0)
+        # The desktop's children are cached and can miss a program that came after another.
+        desktop.clear_cache()
+        for app in desktop:
+            if app is not None and app.get_process_id() == self.program.pid:
+                return app
+        return None
+
+    def node(self, name):
+        # A caption that names a field reads as that name too: the control is the one that
+        # is not a label.
+        found = [node for node in walk(self.app)
+                 if node.name == name and node.getRoleName() != "label"]
+        if len(found) != 1:
+            raise Failure(f"{len(found)} accessible objects named {name!r}, expected one")
+        return found[0]
+
+    def value(self, name):
+        return self.node(name).queryValue().currentValue
+
+    def active(self):
+        frame = self.app.getChildAtIndex(0)
+        return frame.getState().contains(self.pyatspi.STATE_ACTIVE)
+
+    def panels(self):
+        return panels(self.pyatspi, list(walk(self.app)))
+
+    def boxes(self):
+        return self.x.visible_windows(BOX_CAPTION)
+
+
+def press_generate(running, way, session):
+    x = running.x
+    if way == "mouse":
+        x.click(running.window, *GENERATE)
+    elif way == "Tab and Space":
+        x.keys("Tab", "Tab", "Tab", "Tab", "space")
+    elif way == "accessibility action":
+        action = running.node("Generate").queryAction()
+        names = [action.getName(index) for index in range(action.nActions)]
+        if "Press" not in names:
+            raise Failure(f"Generate offers no Press action: {names}")
+        action.doAction(names.index("Press"))
+    else:
+        other = subprocess.Popen(["xev", "-name", "other program"], env=session.env,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+        try:
+            window = wait_until("the other program's window",
+                                lambda: x.visible_windows("other program"))[0]
+            x.run("xdotool", "windowfocus", "--sync", str(window))
+            wait_until("the focus on the other program", lambda: x.focus() == window)
+            # Qt takes a moment to see its window inactive; a click before then is a plain one.
+            wait_until("the main window inactive", lambda: not running.active(), running.program)
+            x.click(running.window, *GENERATE)
+        finally:
+            other.kill()
+            other.wait()
+
+
+def check_way(pyatspi, session, program_path, way, typed, expected, left):
+    running = Running(pyatspi, session, program_path)
+    try:
+        running.x.keys("ctrl+a", "BackSpace")
+        running.x.type(typed)
+        press_generate(running, way, session)
+        try:
+            wait_until(f"the panels reading {expected}", lambda: running.panels() == expected,
+                       running.program, timeout=3)
+        except Failure:
+            raise Failure(f"the panels read {running.panels()}, expected {expected}"
+                          f"{'; an error box is open' if running.boxes() else ''}") from None
+        if running.boxes():
+            raise Failure("an error box is open")
+        if running.value("Party size") != left:
+            raise Failure(f"Party size is left at {running.value('Party size')}, not {left}")
+    finally:
+        running.program.stop()
+
+
+def check_held_arrow(pyatspi, session, program_path):
+    running = Running(pyatspi, session, program_path)
+    x = running.x
+    try:
+        x.keys("Tab", "Tab", "Tab")
+        x.type("x")
+        x.move(running.window, *LEVEL_UP_ARROW)
+        x.run("xdotool", "mousedown", "1")
+        try:
+            # From the arrow's field, Tab three times reaches Generate.
+            x.keys("Tab", "Tab", "Tab", "space")
+            wait_until("the error box", running.boxes, running.program)
+        finally:
+            x.run("xdotool", "mouseup", "1")
+        x.keys("Return")
+        wait_until("the error box closing", lambda: not running.boxes(), running.program)
+        closed = running.value("Party level")
+        time.sleep(2.5)  # the repeat steps every 100 ms
+        if running.value("Party level") != closed:
+            raise Failure(f"Party level went on from {closed} to {running.value('Party level')} "
+                          "after the error box closed")
+    finally:
+        running.program.stop()
+
+
+def check_long_message(pyatspi, session, program_path, text):
+    running = Running(pyatspi, session, program_path)
+    x = running.x
+    try:
+        x.keys("Tab", "Tab", "Tab", "ctrl+a")
+        with x.clipboard(text):
+            x.keys("ctrl+v")
+        x.keys("Tab", "space")
+        box = wait_until("the error box", running.boxes, running.program)[0]
+        place, size = x.geometry(box)["place"], x.geometry(box)["size"]
+        screen = x.screen_size()
+        if place[0] < 0 or place[1] < 0 or place[0] + size[0] > screen[0] or \
+                place[1] + size[1] > screen[1]:
+            raise Failure(f"the error box, {size} at {place}, leaves the {screen} screen")
+        ok = [node for node in walk(running.app)
+              if node.getRoleName() == "push button" and node.name == "OK"]
+        if len(ok) != 1:
+            raise Failure(f"{len(ok)} OK buttons in the program")
+        extents = ok[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        centre = (extents.x + extents.width // 2, extents.y + extents.height // 2)
+        if not (place[0] <= centre[0] < place[0] + size[0] and
+                place[1] <= centre[1] < place[1] + size[1]):
+            raise Failure(f"OK at {centre} lies outside the error box, {size} at {place}")
+        x.click(box, centre[0] - place[0], centre[1] - place[1])
+        wait_until("the error box closing after a click on OK", lambda: not running.boxes(),
+                   running.program)
+    finally:
+        running.program.stop()
+
+
+def run_check(name, check, *arguments):
+    try:
+        check(*arguments)
+    except Failure as failure:
+        print(f"FAIL {name}: {failure}", flush=True)
+        return False
+    print(f"ok   {name}", flush=True)
+    return True
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(f"usage: {sys.argv[0]} PROGRAM")
+    program_path = sys.argv[1]
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    results = []
+    try:
+        with Session("wyrmtally-generate-test-", accessibility=True,
+                     screen="1280x1024x24") as session:
+            # This process reads the tree over the session's bus, not the machine's.
+            for name in INHERITED:
+                os.environ.pop(name, None)
+            os.environ.update(session.env)
+            import pyatspi
+
+            for way in WAYS:
+                for typed, expected, left in TYPED:
+                    results.append(run_check(f"{way}, {typed!r} typed", check_way, pyatspi,
+                                             session, program_path, way, typed, expected, left))
+            results.append(run_check("a held arrow stops at the error box", check_held_arrow,
+                                     pyatspi, session, program_path))
+            for name, text in LONG_TEXTS:
+                results.append(run_check(f"an error box over {name} fits the screen",
+                                         check_long_message, pyatspi, session, program_path,
+                                         text))
+    except Failure as failure:
+        print(f"FAIL {failure}", flush=True)
+        return 1
+    failed = results.count(False)
+    print(f"{len(results) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
