@@ -3,6 +3,7 @@
 #include "platform/dispatch.h"
 #include "platform/tapplication.h"
 
+#include "tablerow.h"
 #include "widgettest.h"
 
 #include <QClipboard>
@@ -38,20 +39,14 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter gets a full stop") << "Division by zero"
-                                                 << "Division by zero.";
-        QTest::newRow("quote sorts after the stop") << "'x' is not a valid floating point value"
-                                                    << "'x' is not a valid floating point value.";
-        QTest::newRow("full stop kept") << "Done."
-                                        << "Done.";
-        QTest::newRow("exclamation sorts before") << "Stop!"
-                                                  << "Stop!";
-        QTest::newRow("comma sorts before") << "a,"
-                                            << "a,";
-        QTest::newRow("empty stays empty") << ""
-                                           << "";
-        QTest::newRow("markup is text") << "<b>x</b> <img src=\"y\">"
-                                        << "<b>x</b> <img src=\"y\">.";
+        TextRow("letter gets a full stop", {"Division by zero", "Division by zero."});
+        TextRow("quote sorts after the stop", {"'x' is not a valid floating point value",
+                                               "'x' is not a valid floating point value."});
+        TextRow("full stop kept", {"Done.", "Done."});
+        TextRow("exclamation sorts before", {"Stop!", "Stop!"});
+        TextRow("comma sorts before", {"a,", "a,"});
+        TextRow("empty stays empty", {"", ""});
+        TextRow("markup is text", {"<b>x</b> <img src=\"y\">", "<b>x</b> <img src=\"y\">."});
     }
     void errorBoxShowsTheMessage()
     {

@@ -8,6 +8,7 @@
 #include "platform/tpanel.h"
 #include "window/unit1.h"
 
+#include "tablerow.h"
 #include "widgettest.h"
 
 #include <QAccessible>
@@ -153,60 +154,15 @@ private slots:
         QTest::addColumn<QString>("cr");
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("each");
-        QTest::newRow("initial texts") << "1"
-                                       << "1"
-                                       << "1"
-                                       << "1"
-                                       << "300"
-                                       << "300";
-        QTest::newRow("party of four") << "4"
-                                       << "5"
-                                       << "1"
-                                       << "5"
-                                       << "1500"
-                                       << "375";
-        QTest::newRow("share truncates") << "7"
-                                         << "1"
-                                         << "2"
-                                         << "1"
-                                         << "600"
-                                         << "85";
-        QTest::newRow("third") << "3"
-                               << "1"
-                               << "1"
-                               << "0.33"
-                               << "99"
-                               << "33";
-        QTest::newRow("single precision") << "1"
-                                          << "2"
-                                          << "1"
-                                          << "0.9"
-                                          << "269"
-                                          << "269";
-        QTest::newRow("just above four is four") << "1"
-                                                 << "1"
-                                                 << "1"
-                                                 << "4.0000001"
-                                                 << "1362"
-                                                 << "1362";
-        QTest::newRow("largest") << "1"
-                                 << "1"
-                                 << "99"
-                                 << "99"
-                                 << "1680144444"
-                                 << "1680144444";
-        QTest::newRow("clamped on leaving") << "0"
-                                            << "150"
-                                            << "1"
-                                            << "1"
-                                            << "1"
-                                            << "1";
-        QTest::newRow("spaces and lone point") << "2"
-                                               << "1"
-                                               << "1"
-                                               << "  .  "
-                                               << "1"
-                                               << "0";
+        TextRow("initial texts", {"1", "1", "1", "1", "300", "300"});
+        TextRow("party of four", {"4", "5", "1", "5", "1500", "375"});
+        TextRow("share truncates", {"7", "1", "2", "1", "600", "85"});
+        TextRow("third", {"3", "1", "1", "0.33", "99", "33"});
+        TextRow("single precision", {"1", "2", "1", "0.9", "269", "269"});
+        TextRow("just above four is four", {"1", "1", "1", "4.0000001", "1362", "1362"});
+        TextRow("largest", {"1", "1", "99", "99", "1680144444", "1680144444"});
+        TextRow("clamped on leaving", {"0", "150", "1", "1", "1", "1"});
+        TextRow("spaces and lone point", {"2", "1", "1", "  .  ", "1", "0"});
     }
     void generateShowsTotalAndShare()
     {
@@ -242,26 +198,17 @@ private slots:
         QTest::addColumn<QString>("cr");
         QTest::addColumn<QString>("monsters");
         QTest::addColumn<QString>("message");
-        QTest::newRow("letter") << "x"
-                                << "1"
-                                << "'x' is not a valid floating point value.";
-        QTest::newRow("empty") << ""
-                               << "1"
-                               << "'' is not a valid floating point value.";
-        QTest::newRow("markup") << "<b>x</b>"
-                                << "1"
-                                << "'<b>x</b>' is not a valid floating point value.";
-        QTest::newRow("image") << "<img src=\"a.png\">"
-                               << "1"
-                               << "'<img src=\"a.png\">' is not a valid floating point value.";
-        QTest::newRow("beyond single") << "1e39"
-                                       << "1"
-                                       << "The challenge rating is too large or not a number.";
-        QTest::newRow("total beyond 32 bits")
-            << "108"
-            << "99"
-            << "The encounter's total XP is out of range: 22083174 XP times 99 does not fit a "
-               "whole number.";
+        TextRow("letter", {"x", "1", "'x' is not a valid floating point value."});
+        TextRow("empty", {"", "1", "'' is not a valid floating point value."});
+        TextRow("markup", {"<b>x</b>", "1", "'<b>x</b>' is not a valid floating point value."});
+        TextRow("image", {"<img src=\"a.png\">", "1",
+                          "'<img src=\"a.png\">' is not a valid floating point value."});
+        TextRow("beyond single",
+                {"1e39", "1", "The challenge rating is too large or not a number."});
+        TextRow("total beyond 32 bits",
+                {"108", "99",
+                 "The encounter's total XP is out of range: 22083174 XP times 99 does not fit a "
+                 "whole number."});
     }
     void refusedInputShowsTheErrorBox()
     {
@@ -503,18 +450,12 @@ private slots:
         QTest::addColumn<QString>("reads");
         QTest::newRow("Party:") << "Label1" << QString();
         QTest::newRow("Monsters:") << "Label6" << QString();
-        QTest::newRow("No by party size") << "Label3"
-                                          << "Party size";
-        QTest::newRow("lvl") << "Label4"
-                             << "Party level";
-        QTest::newRow("No by monster count") << "Label2"
-                                             << "Monster count";
-        QTest::newRow("CR") << "Label5"
-                            << "Challenge rating";
-        QTest::newRow("Total XP:") << "Label7"
-                                   << "Total XP:";
-        QTest::newRow("hint line") << "Label10"
-                                   << "1/4=0.25 1/3=0.33 1/2=0.5";
+        TextRow("No by party size", {"Label3", "Party size"});
+        TextRow("lvl", {"Label4", "Party level"});
+        TextRow("No by monster count", {"Label2", "Monster count"});
+        TextRow("CR", {"Label5", "Challenge rating"});
+        TextRow("Total XP:", {"Label7", "Total XP:"});
+        TextRow("hint line", {"Label10", "1/4=0.25 1/3=0.33 1/2=0.5"});
     }
     void captionsReadAsTheNamesTheyStandFor()
     {
