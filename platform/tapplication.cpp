@@ -1,17 +1,20 @@
 #include "platform/tapplication.h"
 
 #include "platform/decimalseparator.h"
+#include "platform/errorbox.h"
 #include "platform/exceptions.h"
 #include "platform/tform.h"
 
 #include <QEvent>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 #include <string>
 
 #ifdef Q_OS_WIN
+#include "platform/settingchangefilter.h"
+
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #endif
 
@@ -40,21 +43,24 @@ QString WithFullStop(QString message)
     return message;
 }
 
-#ifdef Q_OS_WIN
-// Honours the show command the program was started with, as Windows programs do.
-void ApplyShowCommand(QWidget* form)
+// The state the show command the program was started with asks for, as Windows programs
+// honour it. Set before the window first shows, so that Qt shows a minimised window with
+// SW_SHOWMINNOACTIVE and the window that was active stays active.
+Qt::WindowStates StartUpWindowState()
 {
+#ifdef Q_OS_WIN
     STARTUPINFOW info{};
     info.cb = sizeof info;
     GetStartupInfoW(&info);
-    if (!(info.dwFlags & STARTF_USESHOWWINDOW))
-        return;
-    if (info.wShowWindow == SW_SHOWMAXIMIZED)
-        form->showMaximized();
-    else if (info.wShowWindow == SW_SHOWMINNOACTIVE)
-        form->showMinimized();
-}
+    if (info.dwFlags & STARTF_USESHOWWINDOW) {
+        if (info.wShowWindow == SW_SHOWMAXIMIZED)
+            return Qt::WindowMaximized;
+        if (info.wShowWindow == SW_SHOWMINNOACTIVE)
+            return Qt::WindowMinimized;
+    }
 #endif
+    return Qt::WindowNoState;
+}
 
 } // namespace
 
@@ -62,6 +68,10 @@ TApplication::TApplication(int argc, char** argv)
     : QApplication(IgnoreArguments(argc, argv), ignoredArgv)
 {
     ReadDecimalSeparator();
+#ifdef Q_OS_WIN
+    static SettingChangeFilter settingChanges;
+    installNativeEventFilter(&settingChanges);
+#endif
 }
 
 TApplication::~TApplication() = default;
@@ -76,18 +86,16 @@ void TApplication::AddForm(std::unique_ptr<TForm> form)
 {
     TForm* created = form.get();
     forms_.push_back(std::move(form));
-    if (!mainForm_)
+    if (!mainForm_) {
         mainForm_ = created;
+        created->setWindowState(StartUpWindowState());
+    }
     if (created->Visible())
         created->show();
 }
 
 void TApplication::Run()
 {
-#ifdef Q_OS_WIN
-    if (mainForm_)
-        ApplyShowCommand(mainForm_);
-#endif
     exec();
 }
 
@@ -129,9 +137,7 @@ void TApplication::ShowException(const std::exception& error)
 void TApplication::ShowException(const QString& message)
 {
     QPointer<QWidget> active = activeWindow();
-    QMessageBox box(QMessageBox::Critical, Title(), WithFullStop(message), QMessageBox::Ok, active);
-    box.setTextFormat(Qt::PlainText); // a typed "<b>" must show as typed
-    box.exec();
+    ShowErrorBox(active, Title(), WithFullStop(message));
     if (active)
         active->activateWindow();
 }

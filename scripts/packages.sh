@@ -10,6 +10,11 @@ TEST_PACKAGES="libgtest-dev python3 xvfb xauth x11-utils xdotool dbus-daemon at-
 PACKAGE_PACKAGES="dpkg-dev"
 # What the fuzz build needs on top of the build packages: clang and its libFuzzer runtime.
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
+# What the Windows build and its tests need: the MinGW cross compiler with POSIX threads (the
+# win32 variant has no std::thread), the host Qt tools the cross Qt is built with, dpkg-dev for
+# apt-get source, Wine and an X server to run the results, icoutils to read their resources,
+# and NSIS and zip for the installer and the portable archive.
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build qt6-base-dev qt6-base-dev-tools dpkg-dev wine wine64 xvfb xauth x11-utils xdotool imagemagick icoutils nsis zip unzip"
 
 ensure_packages() {
     local missing=()

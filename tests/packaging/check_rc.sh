@@ -30,6 +30,7 @@ expected=(
     '^"MAINICON" 14 /\* RT_GROUP_ICON \*/'
     ' 3 /\* RT_ICON \*/'
     '^LANGUAGE 25, 1$'
+    '^1 24 /\* RT_MANIFEST \*/'
 )
 failed=0
 for pattern in "${expected[@]}"; do
