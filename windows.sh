@@ -38,13 +38,28 @@ ls -l "$build/wyrmtally.exe" "$build/package/"*.zip "$build/package/"*.exe
 # The test programs run in a private Wine prefix. The wineserver is started first and kept
 # up: Wine's background services would otherwise hold ctest's output open, and a test that
 # passed would be reported as timed out.
-prefix="$(mktemp -d)"
+work="$(mktemp -d)"
+prefix="$work/prefix"
+mkdir "$prefix"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb_pid=""
 cleanup() {
     wineserver -k 2>/dev/null || true
-    rm -rf "$prefix"
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
 }
 trap cleanup EXIT
+# The widget tests use the Windows platform (Wine's headless one finds no fonts), so they
+# need an X server; Xvfb picks a free display itself.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp -noreset \
+    >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 30 -u "$display_fd" display || {
+    echo "Xvfb gave no display" >&2
+    exit 1
+}
+export DISPLAY=":$display"
 export WYRMTALLY_QT_PREFIX="$qt"
 mingw_dlls="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
 mingw_dlls+=";$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")"

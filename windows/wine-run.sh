@@ -13,4 +13,12 @@ IFS=';' read -r -a mingw <<<"${WYRMTALLY_MINGW_DLLS:-}"
 for dir in "${mingw[@]}"; do winepath+=";$(windows_path "$dir")"; done
 export WINEPATH="$winepath"
 export QT_PLUGIN_PATH="$(windows_path "$WYRMTALLY_QT_PREFIX/plugins")"
+# Qt's logging and Qt Test write to the debugger channel when no console window is attached;
+# the output belongs to the caller.
+export QT_FORCE_STDERR_LOGGING=1
+# Wine keeps the host's QT_* variables from Windows programs, which would otherwise pick up a
+# Linux Qt's settings; it passes WINEQT_* on under the name without WINE.
+while IFS='=' read -r name _; do
+    export "WINE$name=${!name}"
+done < <(env | grep -E '^QT_[A-Za-z0-9_]*=')
 exec wine "$@"

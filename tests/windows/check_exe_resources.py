@@ -25,7 +25,8 @@ def resources(program):
     found = []
     for line in wrestool("-l", program).decode().splitlines():
         fields = dict(re.findall(r"--(type|name|language)=(\S+)", line))
-        found.append((fields.get("type"), fields.get("name"), int(fields.get("language", -1))))
+        name = fields.get("name", "").strip("'")
+        found.append((fields.get("type"), name, int(fields.get("language", -1))))
     return found
 
 
@@ -92,7 +93,7 @@ def main():
     expect("MAINICON images (width, height, bits)", icon_images(program, "MAINICON"),
            [(32, 32, 4)])
 
-    fixed, tables = version_block(wrestool("-x", "-t16", "-n1", program))
+    fixed, tables = version_block(wrestool("-x", "-R", "-t16", "-n1", program))
     expect("signature", hex(fixed[0]), hex(0xFEEF04BD))
     expect("file version", (fixed[2] >> 16, fixed[2] & 0xFFFF, fixed[3] >> 16, fixed[3] & 0xFFFF),
            (major, minor, patch, tweak))

@@ -50,14 +50,29 @@ std::vector<HWND> WindowsCaptioned(const wchar_t* caption)
     return search.found;
 }
 
-// A message box keeps its text in the static control 0xFFFF and its icon in control 20.
+// Whether a dialog shows an icon: a static control of the icon kind with one set.
+bool ShowsIcon(HWND dialog)
+{
+    bool shown = false;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM out) -> BOOL {
+            if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON)
+                return TRUE;
+            *reinterpret_cast<bool*>(out) = SendMessageW(child, STM_GETICON, 0, 0) != 0;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    return shown;
+}
+
+// A message box keeps its text in the static control 0xFFFF.
 void PrintWindow(HWND window)
 {
     RECT client{};
     GetClientRect(window, &client);
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
-    const HWND icon = GetDlgItem(window, 20);
     std::wstring message;
     if (HWND text = GetDlgItem(window, 0xFFFF))
         message = Text(text);

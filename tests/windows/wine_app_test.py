@@ -44,6 +44,7 @@ GENERATE = (76, 116)
 class Wine:
     def __init__(self, workdir, display):
         self.prefix = os.path.join(workdir, "prefix")
+        os.mkdir(self.prefix)
         self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=display, LC_ALL="C.UTF-8")
         for name in ("WINEPATH", "QT_PLUGIN_PATH", "QT_QPA_PLATFORM"):
