@@ -80,7 +80,7 @@ void PrintWindow(HWND window)
                  L"icon=%d text=%ls\n",
                  ClassName(window).c_str(), IsZoomed(window) ? 1 : 0, IsIconic(window) ? 1 : 0,
                  GetForegroundWindow() == window ? 1 : 0, IsWindowEnabled(window) ? 1 : 0, origin.x,
-                 origin.y, client.right, client.bottom, icon ? 1 : 0, message.c_str());
+                 origin.y, client.right, client.bottom, ShowsIcon(window) ? 1 : 0, message.c_str());
 }
 
 int Window(const wchar_t* caption)
