@@ -6,13 +6,20 @@
 //   probe foreground         the caption of the active window
 //   probe close CAPTION      asks each such window to close, as its close button does
 //   probe settingchange      broadcasts WM_SETTINGCHANGE for the regional settings
+//   probe running NAME       whether a process of that executable name runs
+//   probe launch N PROGRAM   runs PROGRAM with show command N, waits for it and returns its
+//                            exit code (Wine's start /min asks for 2, not 7)
 //
-// Exit code 0 when it found what it was asked about, 1 when not, 2 on a usage error.
+// Exit code 0 when it found or did what it was asked, 1 when not, 2 on a usage error; launch
+// returns the program's own exit code.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -117,6 +124,39 @@ int SettingChange()
     return sent ? 0 : 1;
 }
 
+int Running(const wchar_t* name)
+{
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return 2;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+         more = Process32NextW(snapshot, &entry))
+        found = _wcsicmp(entry.szExeFile, name) == 0;
+    CloseHandle(snapshot);
+    return found ? 0 : 1;
+}
+
+int Launch(const wchar_t* showCommand, wchar_t* program)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(std::wcstoul(showCommand, nullptr, 10));
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return 1;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t* argv[])
@@ -130,6 +170,11 @@ int wmain(int argc, wchar_t* argv[])
         return Close(argv[2]);
     if (command == L"settingchange" && argc == 2)
         return SettingChange();
-    std::fwprintf(stderr, L"usage: probe window|foreground|close|settingchange [CAPTION]\n");
+    if (command == L"running" && argc == 3)
+        return Running(argv[2]);
+    if (command == L"launch" && argc == 4)
+        return Launch(argv[2], argv[3]);
+    std::fwprintf(stderr,
+                  L"usage: probe window|foreground|close|settingchange|running|launch ...\n");
     return 2;
 }

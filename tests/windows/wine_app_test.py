@@ -53,12 +53,18 @@ class Wine:
         self.started = []
 
     def run(self, *arguments, timeout=WAIT, check=True):
-        try:
-            done = subprocess.run(["wine", *arguments], env=self.env, capture_output=True,
-                                  timeout=timeout, stdin=subprocess.DEVNULL,
-                                  preexec_fn=die_with_parent)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"wine {' '.join(arguments)} took more than {timeout:g} s") from None
+        # Files, not pipes: services that Wine starts on the way inherit the output and would
+        # hold a pipe open long after the program ended.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            try:
+                done = subprocess.run(["wine", *arguments], env=self.env, stdout=out, stderr=err,
+                                      timeout=timeout, stdin=subprocess.DEVNULL,
+                                      preexec_fn=die_with_parent)
+            except subprocess.TimeoutExpired:
+                raise Failure(f"wine {' '.join(arguments)} took more than {timeout:g} s") from None
+            out.seek(0)
+            err.seek(0)
+            done.stdout, done.stderr = out.read(), err.read()
         if check and done.returncode != 0:
             raise Failure(f"wine {' '.join(arguments)} failed ({done.returncode}): "
                           f"{done.stderr.decode(errors='replace')}")
@@ -121,6 +127,9 @@ class Probe:
 
     def close(self, caption):
         self.wine.run(self.path, "close", caption)
+
+    def running(self, name):
+        return self.wine.run(self.path, "running", name, check=False).returncode == 0
 
     def announce_setting_change(self):
         self.wine.run(self.path, "settingchange")
@@ -186,9 +195,12 @@ class Session:
     def close(self):
         self.probe.close(CAPTION)
         try:
-            return self.process.wait(WAIT)
+            code = self.process.wait(WAIT)
         except subprocess.TimeoutExpired:
             raise Failure(f"the program was still running {WAIT:g} s after its close") from None
+        # A program started through a shortcut is no child of the process waited for.
+        wait_until("the program to end", lambda: not self.probe.running("wyrmtally.exe"))
+        return code
 
 
 def refused_message(text):
@@ -228,17 +240,22 @@ def check_show_commands(wine, probe, program):
     if session.close() != 0:
         raise Failure("start /max: exit code not 0")
 
-    # Another program is active; a minimised start must leave it so.
+    # Wine's start /min asks for 2 (show minimised), which must leave the window normal; the
+    # probe asks for 7 (minimised, not activated) itself. Another program is active, and a
+    # minimised start must leave it so.
     notepad = wine.start("notepad")
     other = wait_until("notepad to be active", lambda: probe.foreground())
-    session = Session(wine, probe, wine.start("start", "/min", "/wait", windows_path(program)))
-    window = session.window()
-    if window["minimized"] != "1" or window["active"] != "0":
-        raise Failure(f"start /min: {window}")
-    if probe.foreground() != other:
-        raise Failure(f"start /min took the activation from {other!r}")
-    if session.close() != 0:
-        raise Failure("start /min: exit code not 0")
+    for command, minimized in ((2, "0"), (7, "1")):
+        wait_until(f"{other!r} to be active", lambda: probe.foreground() == other)
+        launch = wine.start(probe.path, "launch", str(command), windows_path(program))
+        session = Session(wine, probe, launch)
+        window = session.window()
+        if window["minimized"] != minimized or window["maximized"] != "0":
+            raise Failure(f"show command {command}: {window}")
+        if minimized == "1" and (window["active"] != "0" or probe.foreground() != other):
+            raise Failure(f"show command {command} took the activation from {other!r}")
+        if session.close() != 0:
+            raise Failure(f"show command {command}: exit code not 0")
     probe.close(other)
     notepad.wait(WAIT)
 
@@ -295,8 +312,12 @@ def check_installer(wine, probe, installer):
     uninstaller = entry["UninstallString"].strip('"')
     wine.run(uninstaller, "/S", timeout=SLOW_WAIT)
     # The uninstaller runs a copy of itself from a temporary folder and returns at once.
-    wait_until("the uninstall to finish",
-               lambda: not os.path.exists(folder) and not reg_query(wine, key), SLOW_WAIT)
+    try:
+        wait_until("the uninstall to finish",
+                   lambda: not os.path.exists(folder) and reg_query(wine, key) is None, SLOW_WAIT)
+    except Failure as failure:
+        left = sorted(os.listdir(folder)) if os.path.exists(folder) else []
+        raise Failure(f"{failure}: left {left}, entry {reg_query(wine, key)}") from None
     leftover = glob.glob(wine.drive_c("**", "Start Menu", "**", "Wyrmtally*"), recursive=True)
     if leftover:
         raise Failure(f"left behind: {leftover}")
