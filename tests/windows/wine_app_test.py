@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The Windows program and its installer under Wine, on their own X server.
 
-Usage: wine_app_test.py --packages DIR --probe PROBE.exe
+Usage: wine_app_test.py --packages DIR --probe PROBE.exe --icons ICON_DIR
 
 DIR holds what cpack built: the portable zip and the NSIS installer. The program is run from
 the unpacked zip, so the check also shows that the zip carries every DLL it needs; then the
@@ -207,13 +207,73 @@ def refused_message(text):
     return f"'{text}' is not a valid floating point value."
 
 
-def check_start_and_error_box(wine, probe, program):
+def x_icons(env):
+    """The images Wine gave the X window: {(width, height): [ARGB, ...]}."""
+    done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                           "^" + re.escape(CAPTION) + "$"], env=env, capture_output=True,
+                          text=True, timeout=WAIT)
+    images = {}
+    for window in done.stdout.split():
+        text = subprocess.run(["xprop", "-id", window, "-notype", "-f", "_NET_WM_ICON", "32c",
+                               "_NET_WM_ICON"], env=env, capture_output=True, text=True,
+                              timeout=WAIT).stdout
+        numbers = [int(n) for n in re.findall(r"\d+", text.partition("=")[2])]
+        while len(numbers) >= 2:
+            width, height = numbers[:2]
+            images[(width, height)] = numbers[2:2 + width * height]
+            numbers = numbers[2 + width * height:]
+    return images
+
+
+def ico_images(ico, workdir):
+    """Each image of an .ico file as {(width, height): [[ARGB, ...], ...]}."""
+    folder = tempfile.mkdtemp(dir=workdir)
+    subprocess.run(["icotool", "-x", "-o", folder, ico], check=True, capture_output=True)
+    images = {}
+    for png in sorted(glob.glob(os.path.join(folder, "*.png"))):
+        size = re.search(r"_(\d+)x(\d+)x\d+\.png$", png)
+        raw = subprocess.run(["convert", png, "-depth", "8", "rgba:-"], check=True,
+                             capture_output=True).stdout
+        pixels = [raw[i + 3] << 24 | raw[i] << 16 | raw[i + 1] << 8 | raw[i + 2]
+                  for i in range(0, len(raw), 4)]
+        images.setdefault((int(size.group(1)), int(size.group(2))), []).append(pixels)
+    return images
+
+
+def same_picture(shown, drawn):
+    # Transparent pixels carry no colour worth comparing.
+    return len(shown) == len(drawn) and all(
+        a == b or (a >> 24 == 0 and b >> 24 == 0) for a, b in zip(shown, drawn))
+
+
+def check_icons(env, program, icons):
+    """The taskbar's (big) icon is MAINICON, the title bar's (small) one the window icon."""
+    workdir = os.path.dirname(program)
+    mainicon = os.path.join(workdir, "mainicon.ico")
+    with open(mainicon, "wb") as out:
+        subprocess.run(["wrestool", "-x", "-t14", "-nMAINICON", program], stdout=out, check=True)
+    big = ico_images(mainicon, workdir)[(32, 32)][0]
+    small = ico_images(os.path.join(icons, "window.ico"), workdir)[(16, 16)]
+    # The window icon is set just after the window maps.
+    def both_shown():
+        images = x_icons(env)
+        return images if (16, 16) in images and (32, 32) in images else None
+
+    shown = wait_until("the window's icons", both_shown)
+    if not same_picture(shown.get((32, 32), []), big):
+        raise Failure("the big (taskbar) icon is not MAINICON")
+    if not any(same_picture(shown[(16, 16)], image) for image in small):
+        raise Failure("the small (title-bar) icon is not the window icon")
+
+
+def check_start_and_error_box(wine, probe, program, icons):
     started = time.monotonic()
     session = Session(wine, probe, wine.start(program))
     window = session.window()
     print(f"window up {time.monotonic() - started:.2f} s after start (Wine already running)")
     if window["maximized"] != "0" or window["minimized"] != "0":
         raise Failure(f"started in a state not asked for: {window}")
+    check_icons(wine.env, program, icons)
     session.type_into(RATING, "x")
     session.click(GENERATE)
     box = session.error_box()
@@ -327,6 +387,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--packages", required=True)
     parser.add_argument("--probe", required=True)
+    parser.add_argument("--icons", required=True, help="the folder holding window.ico")
     options = parser.parse_args()
     zips = glob.glob(os.path.join(options.packages, "*.zip"))
     installers = glob.glob(os.path.join(options.packages, "*.exe"))
@@ -348,7 +409,8 @@ def main():
             wine.set_decimal(".")
             checks = [
                 ("start, error box and exit", lambda: check_start_and_error_box(wine, probe,
-                                                                                program)),
+                                                                                program,
+                                                                                options.icons)),
                 ("show commands", lambda: check_show_commands(wine, probe, program)),
                 ("live decimal separator",
                  lambda: check_live_separator(wine, probe, wine.start(program))),
