@@ -254,16 +254,20 @@ def check_icons(env, program, icons):
         subprocess.run(["wrestool", "-x", "-t14", "-nMAINICON", program], stdout=out, check=True)
     big = ico_images(mainicon, workdir)[(32, 32)][0]
     small = ico_images(os.path.join(icons, "window.ico"), workdir)[(16, 16)]
-    # The window icon is set just after the window maps.
-    def both_shown():
-        images = x_icons(env)
-        return images if (16, 16) in images and (32, 32) in images else None
+    # Wine's default icons come first; the window's own are set just after it maps.
+    def wrong_icons():
+        shown = x_icons(env)
+        wrong = []
+        if not same_picture(shown.get((32, 32), []), big):
+            wrong.append("the big (taskbar) icon is not MAINICON")
+        if not any(same_picture(shown.get((16, 16), []), image) for image in small):
+            wrong.append("the small (title-bar) icon is not the window icon")
+        return wrong
 
-    shown = wait_until("the window's icons", both_shown)
-    if not same_picture(shown.get((32, 32), []), big):
-        raise Failure("the big (taskbar) icon is not MAINICON")
-    if not any(same_picture(shown[(16, 16)], image) for image in small):
-        raise Failure("the small (title-bar) icon is not the window icon")
+    try:
+        wait_until("right icons", lambda: not wrong_icons())
+    except Failure:
+        raise Failure("; ".join(wrong_icons())) from None
 
 
 def check_start_and_error_box(wine, probe, program, icons):
