@@ -9,6 +9,9 @@ set(WYRMTALLY_ICON_SIZES 16 32 48 64 128 256)
 
 set(generated "${PROJECT_BINARY_DIR}/generated")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/version.h.in" "${generated}/wyrmtally_version.h" @ONLY)
+set(WYRMTALLY_MANIFEST "${generated}/wyrmtally.manifest")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/windows/wyrmtally.manifest.in" "${WYRMTALLY_MANIFEST}"
+               @ONLY)
 configure_file("${CMAKE_CURRENT_LIST_DIR}/wyrmtally.rc.in" "${generated}/wyrmtally.rc" @ONLY)
 configure_file("${CMAKE_CURRENT_LIST_DIR}/desktop/wyrmtally.desktop.in"
                "${generated}/${WYRMTALLY_APP_ID}.desktop" @ONLY)
@@ -21,6 +24,12 @@ target_include_directories(wyrmtally_version INTERFACE "${generated}")
 if(WIN32)
     enable_language(RC)
     target_sources(wyrmtally PRIVATE "${generated}/wyrmtally.rc")
+endif()
+
+if(WIN32)
+    include("${CMAKE_CURRENT_LIST_DIR}/packaging-windows.cmake")
+    include(CPack)
+    return()
 endif()
 
 install(TARGETS wyrmtally)

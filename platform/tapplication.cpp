@@ -4,6 +4,7 @@
 #include "conversions/exceptions.h"
 #include "platform/displaycheck.h"
 #include "platform/errorbox.h"
+#include "platform/nativeerrorbox.h"
 #include "platform/tform.h"
 
 #include <QEvent>
@@ -13,6 +14,9 @@
 #include <string>
 
 #ifdef Q_OS_WIN
+#include "platform/settingchangefilter.h"
+
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #endif
 
@@ -42,21 +46,24 @@ QString WithFullStop(QString message)
     return message;
 }
 
-#ifdef Q_OS_WIN
-// Honours the show command the program was started with, as Windows programs do.
-void ApplyShowCommand(QWidget* form)
+// The state the show command the program was started with asks for, as Windows programs
+// honour it. Set before the window first shows, so that Qt shows a minimised window with
+// SW_SHOWMINNOACTIVE and the window that was active stays active.
+Qt::WindowStates StartUpWindowState()
 {
+#ifdef Q_OS_WIN
     STARTUPINFOW info{};
     info.cb = sizeof info;
     GetStartupInfoW(&info);
-    if (!(info.dwFlags & STARTF_USESHOWWINDOW))
-        return;
-    if (info.wShowWindow == SW_SHOWMAXIMIZED)
-        form->showMaximized();
-    else if (info.wShowWindow == SW_SHOWMINNOACTIVE)
-        form->showMinimized();
-}
+    if (info.dwFlags & STARTF_USESHOWWINDOW) {
+        if (info.wShowWindow == SW_SHOWMAXIMIZED)
+            return Qt::WindowMaximized;
+        if (info.wShowWindow == SW_SHOWMINNOACTIVE)
+            return Qt::WindowMinimized;
+    }
 #endif
+    return Qt::WindowNoState;
+}
 
 } // namespace
 
@@ -65,6 +72,10 @@ TApplication::TApplication(int argc, char** argv)
 {
     EndOpeningDisplay();
     ReadDecimalSeparator();
+#ifdef Q_OS_WIN
+    static SettingChangeFilter settingChanges;
+    installNativeEventFilter(&settingChanges);
+#endif
 }
 
 TApplication::~TApplication()
@@ -82,18 +93,16 @@ void TApplication::AddForm(std::unique_ptr<TForm> form)
 {
     TForm* created = form.get();
     forms_.push_back(std::move(form));
-    if (!mainForm_)
+    if (!mainForm_) {
         mainForm_ = created;
+        created->setWindowState(StartUpWindowState());
+    }
     if (created->Visible())
         created->show();
 }
 
 void TApplication::Run()
 {
-#ifdef Q_OS_WIN
-    if (mainForm_)
-        ApplyShowCommand(mainForm_);
-#endif
     exec();
 }
 
@@ -136,17 +145,24 @@ void TApplication::ShowMessage(const QString& message)
     QPointer<QWidget> active = activeWindow();
     if (active && !active->isVisible())
         active = nullptr; // such as the box itself, just closed: the system has not caught up
+    const QString text = WithFullStop(message);
+    if (!ShowNativeErrorBox(active, Title(), text))
+        ShowInErrorBox(text, active);
+    if (active)
+        active->activateWindow();
+}
+
+void TApplication::ShowInErrorBox(const QString& text, QWidget* owner)
+{
     // One box serves every error; one raised while it is open gets a box of its own.
     if (errorBox_ && errorBox_->isVisible()) {
         ErrorBox nested;
-        nested.Run(Title(), WithFullStop(message), active);
-    } else {
-        if (!errorBox_)
-            errorBox_ = new ErrorBox;
-        errorBox_->Run(Title(), WithFullStop(message), active);
+        nested.Run(Title(), text, owner);
+        return;
     }
-    if (active)
-        active->activateWindow();
+    if (!errorBox_)
+        errorBox_ = new ErrorBox;
+    errorBox_->Run(Title(), text, owner);
 }
 
 bool TApplication::event(QEvent* event)

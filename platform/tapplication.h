@@ -52,6 +52,7 @@ private:
     void AddForm(std::unique_ptr<TForm> form);
     void ShowError(std::exception_ptr error, bool dropAbort) noexcept;
     void ShowMessage(const QString& message);
+    void ShowInErrorBox(const QString& text, QWidget* owner);
 
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;

@@ -15,6 +15,13 @@
 #include <cstdlib>
 #include <utility>
 
+#ifdef Q_OS_WIN
+#include <QGuiApplication>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace {
 
 // The designed face is rarely installed outside Windows; these have its widths, so every
@@ -31,6 +38,19 @@ QStringList InstalledFace(const QString& designed)
         if (installed.contains(face, Qt::CaseInsensitive))
             return {face};
     return faces;
+}
+
+// The title bar shows the window's icon; the taskbar button shows the big icon, which on
+// Windows is the program's own, MAINICON.
+void SetTaskbarIcon([[maybe_unused]] QWidget* window)
+{
+#ifdef Q_OS_WIN
+    if (QGuiApplication::platformName() != QLatin1String("windows"))
+        return;
+    if (HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"))
+        SendMessageW(reinterpret_cast<HWND>(window->winId()), WM_SETICON, ICON_BIG,
+                     reinterpret_cast<LPARAM>(icon));
+#endif
 }
 
 } // namespace
@@ -108,7 +128,10 @@ void TForm::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
     if (!iconFile_.isEmpty() && !std::exchange(iconShown_, true))
-        QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(iconFile_)); });
+        QTimer::singleShot(0, this, [this] {
+            setWindowIcon(QIcon(iconFile_));
+            SetTaskbarIcon(this);
+        });
 }
 
 void TForm::ApplyFont()

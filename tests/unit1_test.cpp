@@ -20,6 +20,19 @@
 
 #include <memory>
 
+namespace {
+
+bool UnderWine()
+{
+#ifdef Q_OS_WIN
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
 // The main form as built from its description, driven with real key and mouse events.
 class TForm1Test : public QObject {
     Q_OBJECT
@@ -126,11 +139,17 @@ private slots:
         QVERIFY(control);
         QCOMPARE(control->pos(), designed.topLeft());
         if (auto* label = qobject_cast<TLabel*>(control)) {
-            // Sized to its text, within a few pixels of the designed face's width.
+            // Sized to its text, within a few pixels of the designed face's width; Wine's own
+            // face of the designed name has other widths, and there the text need only fit.
             QCOMPARE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
-            QVERIFY2(qAbs(label->width() - designed.width()) <= 4,
-                     qPrintable(QString::number(label->width())));
+            if (!UnderWine())
+                QVERIFY2(qAbs(label->width() - designed.width()) <= 4,
+                         qPrintable(QString::number(label->width())));
             QVERIFY(label->geometry().right() < form_->width());
+            for (auto* other : label->parentWidget()->findChildren<QWidget*>(
+                     QString(), Qt::FindDirectChildrenOnly))
+                QVERIFY2(other == label || !other->geometry().intersects(label->geometry()),
+                         qPrintable(other->objectName()));
         } else {
             QCOMPARE(control->size(), designed.size());
         }

@@ -29,13 +29,16 @@ expected=(
     '^ *VALUE "Translation", 0x419, 1251$'
     '^"MAINICON" 14 /\* RT_GROUP_ICON \*/'
     ' 3 /\* RT_ICON \*/'
+    '^LANGUAGE 25, 1$'
+    '^1 24 /\* RT_MANIFEST \*/'
 )
 failed=0
 for pattern in "${expected[@]}"; do
     grep -Eq -- "$pattern" "$work/app.rc" || { echo "missing: $pattern"; failed=1; }
 done
-# windres leaves zero flags and subtype out; anything printed means they were set.
-for pattern in '^ *FILEFLAGS ' '^ *FILESUBTYPE '; do
+# windres leaves zero flags and subtype out; anything printed means they were set. Every
+# resource is Russian, so no other language may appear.
+for pattern in '^ *FILEFLAGS ' '^ *FILESUBTYPE ' '^LANGUAGE ([^2]|2[^5]|25, [^1]|25, 1.)'; do
     ! grep -Eq -- "$pattern" "$work/app.rc" || { echo "unexpected: $pattern"; failed=1; }
 done
 if [ "$failed" -ne 0 ]; then

@@ -1,0 +1,61 @@
+# The Windows package: the program with the Qt and MinGW run-time DLLs beside it, as a portable
+# zip and an NSIS installer. Shared Qt libraries let a user replace them with their own build
+# of the same Qt version, which is how the program meets Qt's LGPL; the licence texts and the
+# source's origin go with them.
+
+# One folder: Windows finds a program's DLLs and Qt its plugins next to the executable.
+install(TARGETS wyrmtally RUNTIME DESTINATION .)
+install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+        DESTINATION .)
+install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+install(FILES $<TARGET_FILE:Qt6::QICOPlugin> DESTINATION imageformats)
+install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+
+# The compiler's own run-time DLLs, wherever this MinGW keeps them.
+foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+        message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${dll} is")
+    endif()
+    install(FILES "${path}" DESTINATION .)
+endforeach()
+
+# The copies that ship lose their symbols and debug sections: most of libstdc++'s 23 MB.
+set(shipped wyrmtally.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll
+    imageformats/qico.dll styles/qwindowsvistastyle.dll libgcc_s_seh-1.dll libstdc++-6.dll
+    libwinpthread-1.dll)
+install(CODE "
+    foreach(file ${shipped})
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()")
+
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . RENAME LICENSE.txt)
+set(qt_licenses "${QT6_INSTALL_PREFIX}/LICENSES")
+if(EXISTS "${qt_licenses}")
+    install(DIRECTORY "${qt_licenses}/" DESTINATION licenses/qt)
+endif()
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/windows/THIRD-PARTY.txt" DESTINATION .)
+
+set(CPACK_GENERATOR ZIP NSIS)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_FILE_NAME "wyrmtally-${PROJECT_VERSION}-win64")
+set(CPACK_PACKAGE_VENDOR "The Wyrmtally developers")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY Wyrmtally)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Wyrmtally)
+# The Start-menu entry; its icon is the executable's first, MAINICON.
+set(CPACK_PACKAGE_EXECUTABLES wyrmtally Wyrmtally)
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+set(CPACK_NSIS_DISPLAY_NAME Wyrmtally)
+set(CPACK_NSIS_PACKAGE_NAME Wyrmtally)
+# The Add/Remove Programs entry shows the program's icon.
+set(CPACK_NSIS_INSTALLED_ICON_NAME wyrmtally.exe)
+set(CPACK_NSIS_MUI_ICON "${WYRMTALLY_ICON_DIR}/mainicon.ico")
+set(CPACK_NSIS_MUI_UNIICON "${WYRMTALLY_ICON_DIR}/mainicon.ico")
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# A 64-bit installer for a 64-bit program: it writes the registry's 64-bit view and needs no
+# 32-bit Windows (nor a 32-bit Wine) to run.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")

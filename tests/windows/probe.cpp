@@ -1,0 +1,180 @@
+// The Windows side of the app-level test under Wine: reads what the system knows of the
+// program's windows, which X cannot tell (maximised, minimised, active, a message box's
+// text), and announces a change of regional settings as Control Panel does.
+//
+//   probe window CAPTION     the visible top-level windows so captioned, one line each
+//   probe foreground         the caption of the active window
+//   probe close CAPTION      asks each such window to close, as its close button does
+//   probe settingchange      broadcasts WM_SETTINGCHANGE for the regional settings
+//   probe running NAME       whether a process of that executable name runs
+//   probe launch N PROGRAM   runs PROGRAM with show command N, waits for it and returns its
+//                            exit code (Wine's start /min asks for 2, not 7)
+//
+// Exit code 0 when it found or did what it was asked, 1 when not, 2 on a usage error; launch
+// returns the program's own exit code.
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring Text(HWND window)
+{
+    wchar_t text[512] = {};
+    GetWindowTextW(window, text, 512);
+    return text;
+}
+
+std::wstring ClassName(HWND window)
+{
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::vector<HWND> WindowsCaptioned(const wchar_t* caption)
+{
+    struct Search {
+        const wchar_t* caption;
+        std::vector<HWND> found;
+    } search{caption, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* search = reinterpret_cast<Search*>(data);
+            if (IsWindowVisible(window) && Text(window) == search->caption)
+                search->found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Whether a dialog shows an icon: a static control of the icon kind with one set.
+bool ShowsIcon(HWND dialog)
+{
+    bool shown = false;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM out) -> BOOL {
+            if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON)
+                return TRUE;
+            *reinterpret_cast<bool*>(out) = SendMessageW(child, STM_GETICON, 0, 0) != 0;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    return shown;
+}
+
+// A message box keeps its text in the static control 0xFFFF.
+void PrintWindow(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    std::wstring message;
+    if (HWND text = GetDlgItem(window, 0xFFFF))
+        message = Text(text);
+    std::wprintf(L"class=%ls maximized=%d minimized=%d active=%d enabled=%d client=%ld,%ld,%ld,%ld "
+                 L"icon=%d text=%ls\n",
+                 ClassName(window).c_str(), IsZoomed(window) ? 1 : 0, IsIconic(window) ? 1 : 0,
+                 GetForegroundWindow() == window ? 1 : 0, IsWindowEnabled(window) ? 1 : 0, origin.x,
+                 origin.y, client.right, client.bottom, ShowsIcon(window) ? 1 : 0, message.c_str());
+}
+
+int Window(const wchar_t* caption)
+{
+    const std::vector<HWND> found = WindowsCaptioned(caption);
+    for (HWND window : found)
+        PrintWindow(window);
+    return found.empty() ? 1 : 0;
+}
+
+int Foreground()
+{
+    const HWND window = GetForegroundWindow();
+    if (!window)
+        return 1;
+    std::wprintf(L"%ls\n", Text(window).c_str());
+    return 0;
+}
+
+int Close(const wchar_t* caption)
+{
+    const std::vector<HWND> found = WindowsCaptioned(caption);
+    for (HWND window : found)
+        PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return found.empty() ? 1 : 0;
+}
+
+int SettingChange()
+{
+    DWORD_PTR ignored = 0;
+    const LRESULT sent =
+        SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"),
+                            SMTO_ABORTIFHUNG, 5000, &ignored);
+    return sent ? 0 : 1;
+}
+
+int Running(const wchar_t* name)
+{
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return 2;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+         more = Process32NextW(snapshot, &entry))
+        found = _wcsicmp(entry.szExeFile, name) == 0;
+    CloseHandle(snapshot);
+    return found ? 0 : 1;
+}
+
+int Launch(const wchar_t* showCommand, wchar_t* program)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(std::wcstoul(showCommand, nullptr, 10));
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return 1;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t* argv[])
+{
+    const std::wstring command = argc > 1 ? argv[1] : L"";
+    if (command == L"window" && argc == 3)
+        return Window(argv[2]);
+    if (command == L"foreground" && argc == 2)
+        return Foreground();
+    if (command == L"close" && argc == 3)
+        return Close(argv[2]);
+    if (command == L"settingchange" && argc == 2)
+        return SettingChange();
+    if (command == L"running" && argc == 3)
+        return Running(argv[2]);
+    if (command == L"launch" && argc == 4)
+        return Launch(argv[2], argv[3]);
+    std::fwprintf(stderr,
+                  L"usage: probe window|foreground|close|settingchange|running|launch ...\n");
+    return 2;
+}

@@ -1,0 +1,445 @@
+#!/usr/bin/env python3
+"""The Windows program and its installer under Wine, on their own X server.
+
+Usage: wine_app_test.py --packages DIR --probe PROBE.exe --icons ICON_DIR
+
+DIR holds what cpack built: the portable zip and the NSIS installer. The program is run from
+the unpacked zip, so the check also shows that the zip carries every DLL it needs; then the
+installer installs it silently, the installed copy is started from its Start-menu entry and
+the uninstaller takes it away again. Keys and clicks are real X events (xdotool); what only
+Windows knows (window states, the message box, the active window) the probe reads.
+
+Everything runs in a private Wine prefix in a temporary folder, with Wine's debug output and
+its Mono and Gecko installers off. Every wait is bounded; Xvfb, Wine and the program are
+stopped whatever happens.
+"""
+
+import argparse
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from app_test import Failure, Xvfb, die_with_parent  # noqa: E402
+
+WAIT = 20.0
+# Creating a Wine prefix and a silent install or uninstall take longer than anything else.
+SLOW_WAIT = 180.0
+POLL = 0.1
+
+CAPTION = "Wyrmtally for D&D"
+BOX_CAPTION = "Wyrmtally"
+# Places in the window's client area (from the form description): inside each field, and the
+# Generate button.
+PARTY, LEVEL, MONSTERS, RATING = (44, 35), (108, 35), (44, 83), (108, 82)
+GENERATE = (76, 116)
+
+
+class Wine:
+    def __init__(self, workdir, display):
+        self.prefix = os.path.join(workdir, "prefix")
+        os.mkdir(self.prefix)
+        self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=display, LC_ALL="C.UTF-8")
+        for name in ("WINEPATH", "QT_PLUGIN_PATH", "QT_QPA_PLATFORM"):
+            self.env.pop(name, None)
+        self.log = open(os.path.join(workdir, "wine.log"), "wb")
+        self.started = []
+
+    def run(self, *arguments, timeout=WAIT, check=True):
+        # Files, not pipes: services that Wine starts on the way inherit the output and would
+        # hold a pipe open long after the program ended.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            try:
+                done = subprocess.run(["wine", *arguments], env=self.env, stdout=out, stderr=err,
+                                      timeout=timeout, stdin=subprocess.DEVNULL,
+                                      preexec_fn=die_with_parent)
+            except subprocess.TimeoutExpired:
+                raise Failure(f"wine {' '.join(arguments)} took more than {timeout:g} s") from None
+            out.seek(0)
+            err.seek(0)
+            done.stdout, done.stderr = out.read(), err.read()
+        if check and done.returncode != 0:
+            raise Failure(f"wine {' '.join(arguments)} failed ({done.returncode}): "
+                          f"{done.stderr.decode(errors='replace')}")
+        return done
+
+    def start(self, *arguments):
+        process = subprocess.Popen(["wine", *arguments], env=self.env, stdin=subprocess.DEVNULL,
+                                   stdout=self.log, stderr=subprocess.STDOUT,
+                                   preexec_fn=die_with_parent)
+        self.started.append(process)
+        return process
+
+    def boot(self):
+        # A wineserver that stays up serves every later call; started first, it also keeps
+        # Wine's background services from holding the caller's output open.
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True, timeout=WAIT,
+                       stdout=self.log, stderr=subprocess.STDOUT)
+        self.run("wineboot", "-i", timeout=SLOW_WAIT)
+
+    def set_decimal(self, symbol):
+        self.run("reg", "add", r"HKCU\Control Panel\International", "/v", "sDecimal", "/t",
+                 "REG_SZ", "/d", symbol, "/f")
+
+    def drive_c(self, *parts):
+        return os.path.join(self.prefix, "drive_c", *parts)
+
+    def stop(self):
+        for process in self.started:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=WAIT,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.log.close()
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class Probe:
+    def __init__(self, wine, path):
+        self.wine = wine
+        self.path = path
+
+    def windows(self, caption):
+        """What Windows knows of each visible window so captioned, as a dict per window."""
+        done = self.wine.run(self.path, "window", caption, check=False)
+        found = []
+        for line in done.stdout.decode("utf-8", errors="replace").splitlines():
+            head, _, text = line.partition(" text=")
+            fields = dict(field.split("=", 1) for field in head.split())
+            fields["text"] = text
+            fields["client"] = tuple(int(n) for n in fields["client"].split(","))
+            found.append(fields)
+        return found
+
+    def foreground(self):
+        return self.wine.run(self.path, "foreground", check=False).stdout.decode().strip()
+
+    def close(self, caption):
+        self.wine.run(self.path, "close", caption)
+
+    def running(self, name):
+        return self.wine.run(self.path, "running", name, check=False).returncode == 0
+
+    def announce_setting_change(self):
+        self.wine.run(self.path, "settingchange")
+
+
+def wait_until(what, condition, timeout=WAIT):
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure(f"no {what} within {timeout:g} s")
+        time.sleep(POLL)
+
+
+def xdotool(env, *arguments):
+    try:
+        subprocess.run(["xdotool", *arguments], env=env, check=True, capture_output=True,
+                       timeout=WAIT)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"xdotool {' '.join(arguments)} took more than {WAIT:g} s") from None
+
+
+class Session:
+    """One running copy of the program and the means to drive it."""
+
+    def __init__(self, wine, probe, process):
+        self.wine = wine
+        self.probe = probe
+        self.process = process
+
+    def window(self):
+        return wait_until(f"window captioned {CAPTION!r}",
+                          lambda: (self.probe.windows(CAPTION) or [None])[0])
+
+    def click(self, place):
+        x, y = self.window()["client"][:2]
+        xdotool(self.wine.env, "mousemove", "--sync", str(x + place[0]), str(y + place[1]))
+        xdotool(self.wine.env, "click", "1")
+
+    def type_into(self, place, text):
+        self.click(place)
+        xdotool(self.wine.env, "key", "ctrl+a")
+        xdotool(self.wine.env, "type", "--delay", "30", text)
+
+    def error_box(self):
+        return wait_until("error box", lambda: (self.probe.windows(BOX_CAPTION) or [None])[0])
+
+    def answer_error_box(self):
+        """Reads the error box that is open, presses OK, and returns what it showed."""
+        box = self.error_box()
+        xdotool(self.wine.env, "key", "Return")
+        wait_until("error box to close", lambda: not self.probe.windows(BOX_CAPTION))
+        return box
+
+    def generate_refused(self, rating):
+        """Types `rating`, presses Generate and returns the error box's text."""
+        self.type_into(RATING, rating)
+        self.click(GENERATE)
+        return self.answer_error_box()["text"]
+
+    def close(self):
+        self.probe.close(CAPTION)
+        try:
+            code = self.process.wait(WAIT)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program was still running {WAIT:g} s after its close") from None
+        # A program started through a shortcut is no child of the process waited for.
+        wait_until("the program to end", lambda: not self.probe.running("wyrmtally.exe"))
+        return code
+
+
+def refused_message(text):
+    return f"'{text}' is not a valid floating point value."
+
+
+def x_icons(env):
+    """The images Wine gave the X window: {(width, height): [ARGB, ...]}."""
+    done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                           "^" + re.escape(CAPTION) + "$"], env=env, capture_output=True,
+                          text=True, timeout=WAIT)
+    images = {}
+    for window in done.stdout.split():
+        text = subprocess.run(["xprop", "-id", window, "-notype", "-f", "_NET_WM_ICON", "32c",
+                               "_NET_WM_ICON"], env=env, capture_output=True, text=True,
+                              timeout=WAIT).stdout
+        numbers = [int(n) for n in re.findall(r"\d+", text.partition("=")[2])]
+        while len(numbers) >= 2:
+            width, height = numbers[:2]
+            images[(width, height)] = numbers[2:2 + width * height]
+            numbers = numbers[2 + width * height:]
+    return images
+
+
+def ico_images(ico, workdir):
+    """Each image of an .ico file as {(width, height): [[ARGB, ...], ...]}."""
+    folder = tempfile.mkdtemp(dir=workdir)
+    subprocess.run(["icotool", "-x", "-o", folder, ico], check=True, capture_output=True)
+    images = {}
+    for png in sorted(glob.glob(os.path.join(folder, "*.png"))):
+        size = re.search(r"_(\d+)x(\d+)x\d+\.png$", png)
+        raw = subprocess.run(["convert", png, "-depth", "8", "rgba:-"], check=True,
+                             capture_output=True).stdout
+        pixels = [raw[i + 3] << 24 | raw[i] << 16 | raw[i + 1] << 8 | raw[i + 2]
+                  for i in range(0, len(raw), 4)]
+        images.setdefault((int(size.group(1)), int(size.group(2))), []).append(pixels)
+    return images
+
+
+def same_picture(shown, drawn):
+    # Transparent pixels carry no colour worth comparing.
+    return len(shown) == len(drawn) and all(
+        a == b or (a >> 24 == 0 and b >> 24 == 0) for a, b in zip(shown, drawn))
+
+
+def check_icons(env, program, icons):
+    """The taskbar's (big) icon is MAINICON, the title bar's (small) one the window icon."""
+    workdir = os.path.dirname(program)
+    mainicon = os.path.join(workdir, "mainicon.ico")
+    with open(mainicon, "wb") as out:
+        subprocess.run(["wrestool", "-x", "-t14", "-nMAINICON", program], stdout=out, check=True)
+    big = ico_images(mainicon, workdir)[(32, 32)][0]
+    small = ico_images(os.path.join(icons, "window.ico"), workdir)[(16, 16)]
+    # Wine's default icons come first; the window's own are set just after it maps.
+    def wrong_icons():
+        shown = x_icons(env)
+        wrong = []
+        if not same_picture(shown.get((32, 32), []), big):
+            wrong.append("the big (taskbar) icon is not MAINICON")
+        if not any(same_picture(shown.get((16, 16), []), image) for image in small):
+            wrong.append("the small (title-bar) icon is not the window icon")
+        return wrong
+
+    try:
+        wait_until("right icons", lambda: not wrong_icons())
+    except Failure:
+        raise Failure("; ".join(wrong_icons())) from None
+
+
+def check_start_and_error_box(wine, probe, program, icons):
+    started = time.monotonic()
+    session = Session(wine, probe, wine.start(program))
+    window = session.window()
+    print(f"window up {time.monotonic() - started:.2f} s after start (Wine already running)")
+    if window["maximized"] != "0" or window["minimized"] != "0":
+        raise Failure(f"started in a state not asked for: {window}")
+    check_icons(wine.env, program, icons)
+    session.type_into(RATING, "x")
+    session.click(GENERATE)
+    box = session.error_box()
+    if box["class"] != "#32770" or box["icon"] != "1":
+        raise Failure(f"the error box is not the system's message box with its icon: {box}")
+    if box["text"] != refused_message("x"):
+        raise Failure(f"error box text {box['text']!r}")
+    if session.window()["enabled"] != "0":
+        raise Failure("the window stayed enabled under the modal error box")
+    session.answer_error_box()
+    if session.window()["enabled"] != "1":
+        raise Failure("the window stayed disabled after the error box closed")
+    code = session.close()
+    if code != 0:
+        raise Failure(f"exit code {code} on close")
+
+
+def check_show_commands(wine, probe, program):
+    # start /wait hands back the program's own exit code.
+    session = Session(wine, probe, wine.start("start", "/max", "/wait", windows_path(program)))
+    window = session.window()
+    if window["maximized"] != "1":
+        raise Failure(f"start /max did not maximise the window: {window}")
+    if session.close() != 0:
+        raise Failure("start /max: exit code not 0")
+
+    # Wine's start /min asks for 2 (show minimised), which must leave the window normal; the
+    # probe asks for 7 (minimised, not activated) itself. Another program is active, and a
+    # minimised start must leave it so.
+    notepad = wine.start("notepad")
+    other = wait_until("notepad to be active", lambda: probe.foreground())
+    for command, minimized in ((2, "0"), (7, "1")):
+        wait_until(f"{other!r} to be active", lambda: probe.foreground() == other)
+        launch = wine.start(probe.path, "launch", str(command), windows_path(program))
+        session = Session(wine, probe, launch)
+        window = session.window()
+        if window["minimized"] != minimized or window["maximized"] != "0":
+            raise Failure(f"show command {command}: {window}")
+        if minimized == "1" and (window["active"] != "0" or probe.foreground() != other):
+            raise Failure(f"show command {command} took the activation from {other!r}")
+        if session.close() != 0:
+            raise Failure(f"show command {command}: exit code not 0")
+    probe.close(other)
+    notepad.wait(WAIT)
+
+
+def check_live_separator(wine, probe, process):
+    """The separator follows the regional settings while the program runs."""
+    session = Session(wine, probe, process)
+    session.window()
+    if (text := session.generate_refused("0,5")) != refused_message("0,5"):
+        raise Failure(f"with a point as separator, 0,5: {text!r}")
+    wine.set_decimal(",")
+    probe.announce_setting_change()
+    # Were 0,5 still refused, its box would come first.
+    session.type_into(RATING, "0,5")
+    session.click(GENERATE)
+    if (text := session.generate_refused("0.5")) != refused_message("0.5"):
+        raise Failure(f"after the change to a comma: {text!r}")
+    wine.set_decimal(".")
+    if session.close() != 0:
+        raise Failure("exit code not 0")
+
+
+def reg_query(wine, key):
+    done = wine.run("reg", "query", key, check=False)
+    if done.returncode != 0:
+        return None
+    values = {}
+    for line in done.stdout.decode(errors="replace").splitlines():
+        match = re.match(r"^\s+(\S+)\s+REG_\w+\s+(.*?)\s*$", line)
+        if match:
+            values[match.group(1)] = match.group(2)
+    return values
+
+
+def check_installer(wine, probe, installer):
+    wine.run(installer, "/S", timeout=SLOW_WAIT)
+    folder = wine.drive_c("Program Files", "Wyrmtally")
+    for name in ("wyrmtally.exe", "Qt6Widgets.dll", os.path.join("platforms", "qwindows.dll")):
+        if not os.path.isfile(os.path.join(folder, name)):
+            raise Failure(f"the install has no {name}: {sorted(os.listdir(folder))}")
+    links = glob.glob(wine.drive_c("**", "Start Menu", "**", "Wyrmtally.lnk"), recursive=True)
+    if len(links) != 1:
+        raise Failure(f"Start-menu entries: {links}")
+    key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Wyrmtally"
+    entry = reg_query(wine, key)
+    if not entry or entry.get("DisplayName") != "Wyrmtally" or "UninstallString" not in entry:
+        raise Failure(f"the list of installed programs has {entry}")
+
+    # First start from the Start menu, as a user would.
+    link = "C:\\" + os.path.relpath(links[0], wine.drive_c()).replace("/", "\\")
+    wine.set_decimal(".")
+    check_live_separator(wine, probe, wine.start("start", "/wait", link))
+
+    uninstaller = entry["UninstallString"].strip('"')
+    wine.run(uninstaller, "/S", timeout=SLOW_WAIT)
+    # The uninstaller runs a copy of itself from a temporary folder and returns at once.
+    try:
+        wait_until("the uninstall to finish",
+                   lambda: not os.path.exists(folder) and reg_query(wine, key) is None, SLOW_WAIT)
+    except Failure as failure:
+        left = sorted(os.listdir(folder)) if os.path.exists(folder) else []
+        raise Failure(f"{failure}: left {left}, entry {reg_query(wine, key)}") from None
+    leftover = glob.glob(wine.drive_c("**", "Start Menu", "**", "Wyrmtally*"), recursive=True)
+    if leftover:
+        raise Failure(f"left behind: {leftover}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--packages", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--icons", required=True, help="the folder holding window.ico")
+    options = parser.parse_args()
+    zips = glob.glob(os.path.join(options.packages, "*.zip"))
+    installers = glob.glob(os.path.join(options.packages, "*.exe"))
+    if len(zips) != 1 or len(installers) != 1:
+        print(f"want one zip and one installer in {options.packages}: run cpack first")
+        return 1
+
+    failed = False
+    with tempfile.TemporaryDirectory(prefix="wine-app-test-") as workdir:
+        xvfb = Xvfb(workdir)
+        wine = Wine(workdir, xvfb.display)
+        try:
+            with zipfile.ZipFile(zips[0]) as archive:
+                archive.extractall(os.path.join(workdir, "portable"))
+            program = glob.glob(os.path.join(workdir, "portable", "*", "wyrmtally.exe"))[0]
+            shutil.copy(options.probe, os.path.join(workdir, "probe.exe"))
+            probe = Probe(wine, os.path.join(workdir, "probe.exe"))
+            wine.boot()
+            wine.set_decimal(".")
+            checks = [
+                ("start, error box and exit", lambda: check_start_and_error_box(wine, probe,
+                                                                                program,
+                                                                                options.icons)),
+                ("show commands", lambda: check_show_commands(wine, probe, program)),
+                ("live decimal separator",
+                 lambda: check_live_separator(wine, probe, wine.start(program))),
+                ("installer", lambda: check_installer(wine, probe, installers[0])),
+            ]
+            for name, check in checks:
+                try:
+                    check()
+                    print(f"PASS {name}")
+                except Failure as failure:
+                    failed = True
+                    print(f"FAIL {name}: {failure}")
+                    # A check that failed may leave windows behind; the next starts afresh.
+                    for process in wine.started:
+                        if process.poll() is None:
+                            process.kill()
+                    wine.run("wineboot", "-k", check=False)
+        except Failure as failure:
+            failed = True
+            print(f"FAIL set-up: {failure}")
+        finally:
+            wine.stop()
+            xvfb.stop()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

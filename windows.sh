@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds Wyrmtally for 64-bit Windows on this Debian machine: build-windows/wyrmtally.exe,
+# and in build-windows/package/ a portable zip and an NSIS installer. `./windows.sh test`
+# then runs every test under Wine.
+# It installs the Debian packages it needs, and the first time builds Qt for Windows from
+# Debian's source package into a cache (windows/qt.sh; WYRMTALLY_CACHE moves it).
+# BUILD_DIR chooses another build folder, JOBS the number of parallel jobs (at most 6 by
+# default, so that other builds on a shared machine keep going).
+set -euo pipefail
+cd "$(dirname "$0")"
+case "${1:-}" in
+"" | test) ;;
+*)
+    echo "usage: $0 [test]" >&2
+    exit 2
+    ;;
+esac
+. scripts/packages.sh
+# shellcheck disable=SC2086
+ensure_packages $WINDOWS_PACKAGES
+
+cores="$(nproc)"
+export JOBS="${JOBS:-$((cores < 6 ? cores : 6))}"
+qt="$(windows/qt.sh)"
+build="${BUILD_DIR:-build-windows}"
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/windows/toolchain.cmake" -DWYRMTALLY_QT_PREFIX="$qt" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/windows/wine-run.sh" -DBUILD_TESTING=ON
+cmake --build "$build" --parallel "$JOBS"
+rm -rf "$build/package"
+cpack --config "$build/CPackConfig.cmake" -B "$build/package"
+rm -rf "$build/package/_CPack_Packages"
+ls -l "$build/wyrmtally.exe" "$build/package/"*.zip "$build/package/"*.exe
+
+[ "${1:-}" = test ] || exit 0
+
+# The test programs run in a private Wine prefix. The wineserver is started first and kept
+# up: Wine's background services would otherwise hold ctest's output open, and a test that
+# passed would be reported as timed out.
+work="$(mktemp -d)"
+prefix="$work/prefix"
+mkdir "$prefix"
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb_pid=""
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# The widget tests use the Windows platform (Wine's headless one finds no fonts), so they
+# need an X server; Xvfb picks a free display itself.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp -noreset \
+    >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 30 -u "$display_fd" display || {
+    echo "Xvfb gave no display" >&2
+    exit 1
+}
+export DISPLAY=":$display"
+export WYRMTALLY_QT_PREFIX="$qt"
+mingw_dlls="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+mingw_dlls+=";$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")"
+export WYRMTALLY_MINGW_DLLS="$mingw_dlls"
+wineserver -p
+timeout 300 wine wineboot -i >/dev/null 2>&1
+# Each test program starts its own Wine process; run one at a time.
+ctest --test-dir "$build" --output-on-failure --timeout 900

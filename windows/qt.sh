@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds Qt's base module for 64-bit Windows once, from Debian's own source package of the same
+# version as the host's Qt tools, and installs it into a cache outside the repository. Prints
+# the install prefix. A later run with the same version and configure line reuses it.
+# Environment: WYRMTALLY_CACHE (default ${XDG_CACHE_HOME:-$HOME/.cache}/wyrmtally), JOBS.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+cache="${WYRMTALLY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/wyrmtally}"
+jobs="${JOBS:-$(nproc)}"
+
+# The host tools and the sources must be the same release.
+version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
+upstream="${version%%+*}"
+
+# Shared libraries: shipped beside the program they let a user swap in their own Qt build,
+# which is how the LGPL is met. Only the modules the program and its tests use are built.
+# Tablet events need wintab.h, which the +dfsg tarball drops; DirectWrite's font database is
+# only compiled with direct2d on; a Debian patch would otherwise build androiddeployqt.
+configure_args=(
+    -release -shared -opensource -confirm-license
+    -xplatform win32-g++ -qt-host-path /usr
+    -nomake examples -nomake tests
+    -no-dbus -no-opengl -no-feature-vulkan -no-feature-sql -no-feature-network
+    -no-feature-printsupport -no-feature-concurrent -no-feature-xml
+    -no-feature-tabletevent -no-feature-androiddeployqt
+    -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -no-icu
+)
+cmake_args=(
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DCMAKE_TOOLCHAIN_FILE="$here/mingw-toolchain.cmake"
+)
+key="$(printf '%s\n' "$version" "${configure_args[@]}" "${cmake_args[@]}" \
+    "$(cat "$here/mingw-toolchain.cmake")" | sha256sum | cut -c1-12)"
+prefix="$cache/qt-$upstream-mingw-$key"
+if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
+# A private apt configuration with deb-src entries for the mirrors the machine already uses,
+# so nothing system-wide changes and the source comes from where the binaries come from.
+apt_dir="$cache/apt"
+mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial" "$apt_dir/archives/partial"
+"$here/deb-src.sh" >"$apt_dir/sources/deb-src.sources"
+apt_opts=(
+    -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources"
+    -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache::Archives="$apt_dir/archives"
+    -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= -o Debug::NoLocking=1
+)
+src="$cache/src/qt6-base-$version"
+if [ ! -f "$src/.complete" ]; then
+    rm -rf "$src"
+    mkdir -p "$src"
+    apt-get "${apt_opts[@]}" -q update >&2
+    (cd "$src" && apt-get "${apt_opts[@]}" -q source "qt6-base=$version" >&2)
+    touch "$src/.complete"
+fi
+tree="$(find "$src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)"
+
+build="$cache/build/qt-$upstream-mingw-$key"
+rm -rf "$build" "$prefix"
+mkdir -p "$build"
+(
+    cd "$build"
+    "$tree/configure" -prefix "$prefix" "${configure_args[@]}" -- "${cmake_args[@]}"
+    cmake --build . --parallel "$jobs"
+    cmake --install .
+) >&2
+# The licence texts travel with the DLLs in the package.
+cp -r "$tree/LICENSES" "$prefix/LICENSES"
+touch "$prefix/.complete"
+# The build tree is several gigabytes and is never used again.
+rm -rf "$build"
+echo "$prefix"
