@@ -29,7 +29,9 @@ cmake_args=(
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
     -DCMAKE_TOOLCHAIN_FILE="$here/mingw-toolchain.cmake"
 )
-key="$(printf '%s\n' "$version" "${configure_args[@]}" "${cmake_args[@]}" \
+# The key names what the build depends on, not where this checkout happens to be, so every
+# clone on the machine shares the cache.
+key="$(printf '%s\n' "$version" "${configure_args[@]}" "${cmake_args[@]//$here\//}" \
     "$(cat "$here/mingw-toolchain.cmake")" | sha256sum | cut -c1-12)"
 prefix="$cache/qt-$upstream-mingw-$key"
 if [ -f "$prefix/.complete" ]; then
