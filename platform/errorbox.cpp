@@ -114,7 +114,9 @@ void ErrorBox::Run(const QString& title, const QString& message, QWidget* owner)
     // What the window manager adds around a window: known from the owner, or from this box
     // once it has been shown.
     const QWidget* framed = owner ? owner : this;
-    const QSize frame = framed->frameGeometry().size() - framed->size();
+    QSize frame = framed->frameGeometry().size() - framed->size();
+    if (frame.height() <= 0)
+        frame = AssumedFrame();
     Fit(area, frame);
     Place(owner, area, frame);
     ok_->setFocus(Qt::OtherFocusReason);
@@ -155,6 +157,15 @@ void ErrorBox::Fit(const QRect& area, QSize frame)
     text_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     text_->setFixedSize(scrolls ? width + scrollBar : width, std::min(height, tallest));
     text_->verticalScrollBar()->setValue(0);
+}
+
+// Before its first showing a window's frame is unknown; a box that assumed none would stand a
+// title bar taller than the screen. Room for a generous title bar and border is assumed.
+QSize ErrorBox::AssumedFrame() const
+{
+    const int border = std::max(style()->pixelMetric(QStyle::PM_DefaultFrameWidth), 4);
+    const int title = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight), 32);
+    return {2 * border, title + 2 * border};
 }
 
 // Centred over the owner, or the screen, and moved as little as needed to lie within the area.

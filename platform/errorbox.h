@@ -30,6 +30,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QSize AssumedFrame() const;
     void Fit(const QRect& area, QSize frame);
     void Place(QWidget* owner, const QRect& area, QSize frame);
 

@@ -26,7 +26,7 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from app_test import Failure, Xvfb, die_with_parent  # noqa: E402
+from xsession import Failure, Xvfb, die_with_parent  # noqa: E402
 
 WAIT = 20.0
 # Creating a Wine prefix and a silent install or uninstall take longer than anything else.
