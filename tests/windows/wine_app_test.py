@@ -307,8 +307,15 @@ def check_show_commands(wine, probe, program):
     # Wine's start /min asks for 2 (show minimised), which must leave the window normal; the
     # probe asks for 7 (minimised, not activated) itself. Another program is active, and a
     # minimised start must leave it so.
+    # Once, on a fresh machine, Wine's notepad came up without becoming active and stayed so;
+    # a second one does, so a run is not lost to that.
     notepad = wine.start("notepad")
-    other = wait_until("notepad to be active", lambda: probe.foreground())
+    try:
+        other = wait_until("notepad to be active", probe.foreground)
+    except Failure:
+        print("notepad did not become active; starting another", flush=True)
+        notepad = wine.start("notepad")
+        other = wait_until("notepad to be active", probe.foreground, SLOW_WAIT)
     for command, minimized in ((2, "0"), (7, "1")):
         wait_until(f"{other!r} to be active", lambda: probe.foreground() == other)
         launch = wine.start(probe.path, "launch", str(command), windows_path(program))
