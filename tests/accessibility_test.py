@@ -14,7 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_test import main_window  # noqa: E402
-from xsession import INHERITED, Failure, Session, wait_until  # noqa: E402
+from xsession import Failure, Session, wait_until  # noqa: E402
 
 INPUTS = [("Party size", "spin button"), ("Party level", "spin button"),
           ("Monster count", "spin button"), ("Challenge rating", "text")]
@@ -115,10 +115,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     try:
         with Session("wyrmtally-a11y-test-", accessibility=True) as session:
-            # This process reads the tree over the session's bus, not the machine's.
-            for name in INHERITED:
-                os.environ.pop(name, None)
-            os.environ.update(session.env)
+            session.adopt()
             import pyatspi
 
             run(pyatspi, session, sys.argv[1])

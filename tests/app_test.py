@@ -16,7 +16,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import WAIT, Failure, Session, wait_until  # noqa: E402
+from xsession import WAIT, Failure, Session, run_check, wait_until  # noqa: E402
 
 CAPTION = "Wyrmtally for D&D"
 BOX_CAPTION = "Wyrmtally"
@@ -126,16 +126,6 @@ def check_no_display(program_path, env):
         raise Failure(f"exit status {done.returncode}, expected 1 to 125\n{done.stderr}")
     if len(lines) != 1 or "DISPLAY" not in lines[0] or "WAYLAND_DISPLAY" not in lines[0]:
         raise Failure(f"expected one line naming DISPLAY and WAYLAND_DISPLAY, got:\n{done.stderr}")
-
-
-def run_check(name, check, *arguments):
-    try:
-        check(*arguments)
-    except Failure as failure:
-        print(f"FAIL {name}: {failure}", flush=True)
-        return False
-    print(f"ok   {name}", flush=True)
-    return True
 
 
 def in_program(check, session, program_path, arguments=()):

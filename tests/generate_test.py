@@ -23,7 +23,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from accessibility_test import panels, walk  # noqa: E402
 from app_test import BOX_CAPTION, FIRST_FIELD, main_window  # noqa: E402
-from xsession import INHERITED, Failure, Session, die_with_parent, wait_until  # noqa: E402
+from xsession import Failure, Session, die_with_parent, run_check, wait_until  # noqa: E402
 
 GENERATE = (76, 116)
 # The upper half of Party level's arrow buttons, at the field's right edge.
@@ -191,16 +191,6 @@ def check_long_message(pyatspi, session, program_path, text):
         running.program.stop()
 
 
-def run_check(name, check, *arguments):
-    try:
-        check(*arguments)
-    except Failure as failure:
-        print(f"FAIL {name}: {failure}", flush=True)
-        return False
-    print(f"ok   {name}", flush=True)
-    return True
-
-
 def main():
     if len(sys.argv) != 2:
         sys.exit(f"usage: {sys.argv[0]} PROGRAM")
@@ -210,10 +200,7 @@ def main():
     try:
         with Session("wyrmtally-generate-test-", accessibility=True,
                      screen="1280x1024x24") as session:
-            # This process reads the tree over the session's bus, not the machine's.
-            for name in INHERITED:
-                os.environ.pop(name, None)
-            os.environ.update(session.env)
+            session.adopt()
             import pyatspi
 
             for way in WAYS:

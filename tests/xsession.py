@@ -53,6 +53,17 @@ def wait_until(what, condition, process=None, timeout=WAIT):
         time.sleep(POLL)
 
 
+def run_check(name, check, *arguments):
+    """Runs one check, printing "ok" or "FAIL" with its name; returns whether it passed."""
+    try:
+        check(*arguments)
+    except Failure as failure:
+        print(f"FAIL {name}: {failure}", flush=True)
+        return False
+    print(f"ok   {name}", flush=True)
+    return True
+
+
 def _read_line(read_end, what, log):
     data = b""
     deadline = time.monotonic() + WAIT
@@ -226,6 +237,13 @@ class Session:
 
     def __exit__(self, *_):
         self._stack.close()
+
+    def adopt(self):
+        """Makes this process a client of the session, not of the machine's: for reading the
+        accessibility tree over the session's bus."""
+        for name in INHERITED:
+            os.environ.pop(name, None)
+        os.environ.update(self.env)
 
     def start(self, program_path, arguments=(), env=None):
         return Program(program_path, list(arguments), env or self.env, self.workdir)
@@ -588,24 +606,6 @@ class Xlib:
         if self.connection:
             self.lib.XCloseDisplay(self.connection)
             self.connection = None
-
-    @contextlib.contextmanager
-    def clipboard(self, text):
-        """Holds `text` on the clipboard while the block runs, as the program it was copied from."""
-        # -quiet keeps xclip in the foreground, so it is stopped with the block.
-        owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-in"],
-                                 env=self.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
-        try:
-            owner.stdin.write(text.encode())
-            owner.stdin.close()
-            wait_until("the text on the clipboard", lambda: self.run(
-                "xclip", "-out", "-selection", "clipboard", "-target", "TARGETS",
-                check=False).returncode == 0)
-            yield
-        finally:
-            owner.kill()
-            owner.wait()
 
     def send_delete_window(self, window):
         _x_errors.clear()
