@@ -14,13 +14,15 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 # The same commit gives the same .deb, bit for bit, wherever and whenever it is built: every
 # time stamp written (rcc's resource times, the files' and archive members' times in the
 # package) is the last commit's, the compiler maps the folder's path away (dpkg-buildflags'
-# -ffile-prefix-map), and the folders' modes are set in app/packaging.cmake, whatever the
-# umask. Outside git, the changelog's date.
+# -ffile-prefix-map, left out for a path with characters other than letters, digits and
+# "-+:.~/_"), and the modes are the usual ones whatever the caller's umask: cpack gives its
+# folders and the .deb's members the umask's modes. Outside git, the changelog's date.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
         SOURCE_DATE_EPOCH=$(date -d "$(sed -n 's/^ -- .*>  //p' app/debian/changelog.in)" +%s)
 fi
 export SOURCE_DATE_EPOCH
+umask 022
 # rcc writes the time into its output, and a build folder kept from an older commit would
 # keep that commit's time.
 rm -f "$build"/window/.rcc/qrc_*.cpp

@@ -103,9 +103,6 @@ XP and each member's share.")
 # As Debian ships binaries: without debug information, and with the usual file modes.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The folders cpack makes would otherwise take the builder's umask (0775 under 002).
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # dpkg-shlibdeps reads the libraries off the binary; what it cannot see is listed here: the
 # platform plugins Qt loads at run time and the UI's font. Without it, the Qt libraries are
 # listed by hand with the floor the build requires.

@@ -9,7 +9,7 @@ deb=$(realpath "$1")
 root=$(realpath "$(dirname "$0")/../..")
 
 work=$(mktemp -d)
-clone="$work/a second clone at another path"
+clone="$work/second-clone/at-another-path"
 git clone -q "$root" "$clone"
 # Changes not yet committed are built too, so that the two builds hold the same sources.
 changes=$(git -C "$root" diff --binary HEAD)
