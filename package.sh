@@ -11,6 +11,21 @@ cd "$(dirname "$0")"
 ensure_packages $BUILD_PACKAGES $PACKAGE_PACKAGES
 build="${BUILD_DIR:-build-package}"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# The same commit gives the same .deb, bit for bit, wherever and whenever it is built: every
+# time stamp written (rcc's resource times, the files' and archive members' times in the
+# package) is the last commit's, the compiler maps the folder's path away (dpkg-buildflags'
+# -ffile-prefix-map, left out for a path with characters other than letters, digits and
+# "-+:.~/_"), and the modes are the usual ones whatever the caller's umask: cpack gives its
+# folders and the .deb's members the umask's modes. Outside git, the changelog's date.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
+        SOURCE_DATE_EPOCH=$(date -d "$(sed -n 's/^ -- .*>  //p' app/debian/changelog.in)" +%s)
+fi
+export SOURCE_DATE_EPOCH
+umask 022
+# rcc writes the time into its output, and a build folder kept from an older commit would
+# keep that commit's time.
+rm -f "$build"/window/.rcc/qrc_*.cpp
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \

@@ -2,7 +2,7 @@
 # of the root CMakeLists.txt, after the wyrmtally target exists.
 
 # The one reverse-DNS id: the desktop file, its icon, the metainfo and the program all use it.
-set(WYRMTALLY_APP_ID org.wyrmtally.Wyrmtally)
+set(WYRMTALLY_APP_ID org.wyrmtally.wyrmtally)
 set(WYRMTALLY_ICON_DIR "${CMAKE_CURRENT_LIST_DIR}/icons"
     CACHE PATH "Folder holding mainicon.ico and the hicolor theme icons")
 set(WYRMTALLY_ICON_SIZES 16 32 48 64 128 256)
@@ -15,6 +15,28 @@ configure_file("${CMAKE_CURRENT_LIST_DIR}/windows/wyrmtally.manifest.in" "${WYRM
 configure_file("${CMAKE_CURRENT_LIST_DIR}/wyrmtally.rc.in" "${generated}/wyrmtally.rc" @ONLY)
 configure_file("${CMAKE_CURRENT_LIST_DIR}/desktop/wyrmtally.desktop.in"
                "${generated}/${WYRMTALLY_APP_ID}.desktop" @ONLY)
+# No site of our own yet: a reserved name, like the maintainer's address, that can never lead
+# a user to someone else's site.
+set(WYRMTALLY_HOMEPAGE https://wyrmtally.invalid/)
+set(WYRMTALLY_DEVELOPER "The Wyrmtally developers")
+# AppStream 1.0 (Debian 13) names the developer in a <developer> element with an id and calls
+# <developer_name> deprecated; 0.16 (Debian 12) reads only <developer_name>. The metainfo
+# takes the form the build machine's AppStream reads, so that release's software centre shows
+# the developer and its validator passes clean. With no appstreamcli, the current form.
+find_program(WYRMTALLY_APPSTREAMCLI appstreamcli)
+set(appstream_version 1.0)
+if(WYRMTALLY_APPSTREAMCLI)
+    execute_process(COMMAND "${WYRMTALLY_APPSTREAMCLI}" --version OUTPUT_VARIABLE appstream_version
+                    ERROR_QUIET)
+    string(REGEX MATCH "[0-9]+(\\.[0-9]+)*" appstream_version "${appstream_version}")
+endif()
+if(appstream_version VERSION_LESS 1.0)
+    set(WYRMTALLY_METAINFO_DEVELOPER "  <developer_name>${WYRMTALLY_DEVELOPER}</developer_name>")
+else()
+    set(WYRMTALLY_METAINFO_DEVELOPER "  <developer id=\"org.wyrmtally\">
+    <name>${WYRMTALLY_DEVELOPER}</name>
+  </developer>")
+endif()
 configure_file("${CMAKE_CURRENT_LIST_DIR}/desktop/wyrmtally.metainfo.xml.in"
                "${generated}/${WYRMTALLY_APP_ID}.metainfo.xml" @ONLY)
 
@@ -105,6 +127,10 @@ if(BUILD_TESTING AND UNIX AND NOT APPLE)
     add_test(NAME packaging.Metainfo
              COMMAND appstreamcli validate --no-net --pedantic
                      "${generated}/${WYRMTALLY_APP_ID}.metainfo.xml")
+    # It passes with infos and pedantic notes, yet those are what a newer AppStream turns into
+    # warnings (an uppercase id, a deprecated tag).
+    set_tests_properties(packaging.Metainfo PROPERTIES
+                         FAIL_REGULAR_EXPRESSION "(^|\n)[EWIP]: ")
     add_test(NAME packaging.ResourceScript
              COMMAND "${checks}/check_rc.sh" x86_64-w64-mingw32-windres
                      "${generated}/wyrmtally.rc" "${PROJECT_VERSION}")

@@ -8,8 +8,9 @@ BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev fonts-liberation"
 # screen-reader test, and the packaging validators.
 TEST_PACKAGES="libgtest-dev python3 xvfb xauth x11-utils xdotool xclip dbus-daemon at-spi2-core python3-pyatspi binutils-mingw-w64-x86-64 desktop-file-utils appstream orca speech-dispatcher"
 # What ./package.sh needs on top: dpkg-shlibdeps reads the program's libraries, cpack asks
-# file about each binary, lintian checks the result.
-PACKAGE_PACKAGES="dpkg-dev file lintian"
+# file about each binary, lintian checks the result, and appstream's version chooses the
+# metainfo's form (app/packaging.cmake).
+PACKAGE_PACKAGES="dpkg-dev file lintian appstream"
 # What the fuzz build needs on top of the build packages: clang and its libFuzzer runtime.
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
 # What tools/icons/generate.py needs to redraw the icon files; neither the build nor the tests do.

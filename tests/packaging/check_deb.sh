@@ -24,9 +24,9 @@ if [ ! -x "$program" ]; then
 else
     file -b "$program" | grep -q ", stripped" || fail "the program is not stripped: $(file -b "$program")"
 fi
-for path in usr/share/applications/org.wyrmtally.Wyrmtally.desktop \
-    usr/share/metainfo/org.wyrmtally.Wyrmtally.metainfo.xml \
-    usr/share/icons/hicolor/48x48/apps/org.wyrmtally.Wyrmtally.png \
+for path in usr/share/applications/org.wyrmtally.wyrmtally.desktop \
+    usr/share/metainfo/org.wyrmtally.wyrmtally.metainfo.xml \
+    usr/share/icons/hicolor/48x48/apps/org.wyrmtally.wyrmtally.png \
     usr/share/man/man6/wyrmtally.6.gz usr/share/doc/wyrmtally/copyright \
     usr/share/doc/wyrmtally/changelog.gz; do
     [ -f "$tree/$path" ] || fail "not packaged: /$path"
