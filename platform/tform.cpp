@@ -5,9 +5,11 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 
@@ -82,7 +84,30 @@ void TForm::Loaded()
     ApplyColor();
     FitClientArea();
     WatchPanels();
-    move(left_, top_);
+    move(OnScreen(QPoint(left_, top_)));
+}
+
+// The designed place, where the whole window fits on the screen it falls on; otherwise moved
+// just far enough to lie within that screen's available area. It is scaled with the window,
+// so a small screen at a high scale can leave most of the window below its edge. Where the
+// platform places windows itself (Wayland), the place asked for is not used anyway.
+QPoint TForm::OnScreen(QPoint designed) const
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return designed;
+    const QScreen* screen = QGuiApplication::screenAt(designed);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return designed;
+    const QRect area = screen->availableGeometry();
+    // The frame is known only once a window manager has framed the window.
+    const QSize outer = frameGeometry().size().expandedTo(size());
+    const int x = std::clamp(designed.x(), area.left(),
+                             std::max(area.left(), area.right() + 1 - outer.width()));
+    const int y = std::clamp(designed.y(), area.top(),
+                             std::max(area.top(), area.bottom() + 1 - outer.height()));
+    return {x, y};
 }
 
 // Once an event that wrote a panel is over, what the panels show is announced as one message,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QScrollArea>
 #include <QString>
 
@@ -53,6 +54,7 @@ private:
     void ApplyColor();
     void AdoptControls();
     void FitClientArea();
+    QPoint OnScreen(QPoint designed) const;
     void WatchPanels();
     void AnnounceResults();
 
