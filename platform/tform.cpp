@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -103,11 +104,17 @@ QPoint TForm::OnScreen(QPoint designed) const
     const QRect area = screen->availableGeometry();
     // The frame is known only once a window manager has framed the window.
     const QSize outer = frameGeometry().size().expandedTo(size());
-    const int x = std::clamp(designed.x(), area.left(),
-                             std::max(area.left(), area.right() + 1 - outer.width()));
-    const int y = std::clamp(designed.y(), area.top(),
-                             std::max(area.top(), area.bottom() + 1 - outer.height()));
-    return {x, y};
+    // At a fractional scale a logical pixel is no whole number of the screen's own, and the
+    // place is rounded to them: the far edge is reckoned in the screen's pixels, so that no
+    // row of the window is left beyond it.
+    const qreal ratio = screen->devicePixelRatio();
+    const auto within = [ratio](int place, int start, int extent, int side) {
+        const qreal edge = std::round((start + extent) * ratio) - std::ceil(side * ratio);
+        const int last = static_cast<int>(std::floor(edge / ratio));
+        return std::clamp(place, start, std::max(start, last));
+    };
+    return {within(designed.x(), area.x(), area.width(), outer.width()),
+            within(designed.y(), area.y(), area.height(), outer.height())};
 }
 
 // Once an event that wrote a panel is over, what the panels show is announced as one message,
