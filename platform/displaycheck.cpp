@@ -55,9 +55,24 @@ bool HasPlugin(const QStringList& installed, const std::string& plugin)
 // What failed: no display at all, or a display that answered while the plugin that speaks to
 // it is missing (Qt alone would advise reinstalling the program), or one the plugin could not
 // use, where what Qt said is the best clue.
+// Whether Qt tried the display's plugin: any, unless QT_QPA_PLATFORM names the ones to try
+// ("wayland;xcb", "xcb:option").
+bool Tried(const AnsweringDisplay& display)
+{
+    const QString asked = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (asked.isEmpty())
+        return true;
+    const QString key = QString::fromStdString(display.plugin);
+    for (const QString& name : asked.split(u';'))
+        if (name.section(u':', 0, 0).startsWith(key))
+            return true;
+    return false;
+}
+
 void ExplainFailure(const QString& fatal)
 {
-    const std::vector<AnsweringDisplay> displays = AnsweringDisplays();
+    std::vector<AnsweringDisplay> displays = AnsweringDisplays();
+    std::erase_if(displays, [](const AnsweringDisplay& display) { return !Tried(display); });
     if (displays.empty()) {
         std::fputs(noDisplay, stderr);
         return;

@@ -39,11 +39,17 @@ def find_app(pyatspi, program):
     return None
 
 
-def node(app, name, role):
-    found = [n for n in walk(app) if n.name == name and n.getRoleName() == role]
+def node(pyatspi, app, name):
+    # A caption that names a field reads as that name too: the control is what is no label.
+    found = [n for n in walk(app) if n.name == name and n.getRole() != pyatspi.ROLE_LABEL]
     if len(found) != 1:
-        raise Failure(f"{len(found)} {role}s named {name!r}, expected one")
+        raise Failure(f"{len(found)} controls named {name!r}, expected one")
     return found[0]
+
+
+def alerts(pyatspi, app):
+    return [n for n in walk(app) if n.getRole() == pyatspi.ROLE_ALERT and
+            n.getState().contains(pyatspi.STATE_SHOWING)]
 
 
 def press(control):
@@ -84,28 +90,26 @@ def check_session(pyatspi, session, program_path):
             n.name == CAPTION and n.getState().contains(pyatspi.STATE_SHOWING)
             for n in walk(app)), program)
         for name, value in (("Party size", 4), ("Party level", 5), ("Monster count", 2)):
-            node(app, name, "spin button").queryValue().currentValue = value
-        rating = node(app, "Challenge rating", "text")
+            node(pyatspi, app, name).queryValue().currentValue = value
+        rating = node(pyatspi, app, "Challenge rating")
         rating.queryEditableText().setTextContents("5")
-        press(node(app, "Generate", "push button"))
+        press(node(pyatspi, app, "Generate"))
         expected = {"Total XP:": "3000", "For each:": "750"}
         wait_until(f"the panels reading {expected}", lambda: panels(pyatspi, list(walk(app))) ==
                    expected, program)
 
         rating.queryEditableText().setTextContents("x")
-        press(node(app, "Generate", "push button"))
+        press(node(pyatspi, app, "Generate"))
         main, parent = wait_until("the error box's window", lambda: box_parent(program), program)
         if parent != main:
             raise Failure(f"the error box's parent is {parent}, not the main window ({main})")
-        alert = wait_until("the error box on the accessibility bus", lambda: [
-            n for n in walk(app) if n.getRoleName() == "alert"], program)
+        alert = wait_until("the error box on the accessibility bus",
+                           lambda: alerts(pyatspi, app), program)
         if len(alert) != 1 or not alert[0].description.endswith("."):
             raise Failure(f"expected one alert whose text ends in a full stop: "
                           f"{[(n.name, n.description) for n in alert]}")
-        press(node(alert[0], "OK", "push button"))
-        wait_until("the error box closing", lambda: not [
-            n for n in walk(app) if n.getRoleName() == "alert" and
-            n.getState().contains(pyatspi.STATE_SHOWING)], program)
+        press(node(pyatspi, alert[0], "OK"))
+        wait_until("the error box closing", lambda: not alerts(pyatspi, app), program)
         if panels(pyatspi, list(walk(app))) != expected:
             raise Failure(f"the panels changed under the error box: "
                           f"{panels(pyatspi, list(walk(app)))}")
