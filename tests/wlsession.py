@@ -28,9 +28,10 @@ class Weston:
         command = ["weston", "--backend=headless-backend.so", f"--socket={SOCKET}",
                    "--no-config", "--idle-time=0", f"--width={width}", f"--height={height}",
                    f"--modules={close_module}", f"--log={self.log_path}"]
-        # The screenshot protocol is only offered with weston's debug protocol on.
+        # The screenshot protocol is only offered with weston's debug protocol on, and the
+        # headless backend draws nothing unless given a renderer that does.
         if debug:
-            command.append("--debug")
+            command += ["--debug", "--use-pixman"]
         try:
             self.process = subprocess.Popen(
                 command, env=dict(env, WYRMTALLY_CLOSE_FIFO=self.close_fifo),
