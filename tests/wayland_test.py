@@ -26,8 +26,9 @@ from wlsession import WaylandSession  # noqa: E402
 from xsession import WAIT, Failure, run_check, wait_until  # noqa: E402
 
 PLUGINS = "/usr/lib/x86_64-linux-gnu/qt6/plugins"
-# The program's requests to the compositor, as WAYLAND_DEBUG prints them.
-REQUEST = re.compile(r"-> (xdg_toplevel@\d+)\.(set_title|set_parent)\((.*)\)$", re.M)
+# The program's requests to the compositor, as WAYLAND_DEBUG prints them: objects are
+# "xdg_toplevel@14" up to libwayland 1.22, "xdg_toplevel#14" after.
+REQUEST = re.compile(r"-> (xdg_toplevel[@#]\d+)\.(set_title|set_parent)\((.*)\)$", re.M)
 
 
 def find_app(pyatspi, program):
@@ -100,7 +101,11 @@ def check_session(pyatspi, session, program_path):
 
         rating.queryEditableText().setTextContents("x")
         press(node(pyatspi, app, "Generate"))
-        main, parent = wait_until("the error box's window", lambda: box_parent(program), program)
+        try:
+            main, parent = wait_until("the error box's window", lambda: box_parent(program),
+                                      program)
+        except Failure as failure:
+            raise Failure(f"{failure}; the program's windows: {toplevels(program)}") from None
         if parent != main:
             raise Failure(f"the error box's parent is {parent}, not the main window ({main})")
         alert = wait_until("the error box on the accessibility bus",
