@@ -166,6 +166,19 @@ void TForm::showEvent(QShowEvent* event)
         });
 }
 
+// Before it is shown a window's frame is unknown. Once a window manager has framed it, the
+// frame too must lie on the screen: the window is moved again, once, if it does not.
+void TForm::moveEvent(QMoveEvent* event)
+{
+    QScrollArea::moveEvent(event);
+    if (framePlaced_ || !isVisible() || frameGeometry().size() == size())
+        return;
+    framePlaced_ = true;
+    const QPoint framed = frameGeometry().topLeft();
+    if (const QPoint place = OnScreen(framed); place != framed)
+        move(place);
+}
+
 void TForm::ApplyFont()
 {
     if (fontName_.isEmpty())

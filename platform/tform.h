@@ -48,6 +48,7 @@ protected:
     // Called by a form's constructor once its description has been read.
     void Loaded();
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void ApplyFont();
@@ -62,6 +63,7 @@ private:
     bool announcing_ = false;
     QString iconFile_;
     bool iconShown_ = false;
+    bool framePlaced_ = false;
     QWidget* client_;
     QObjectList ownChildren_;
     int left_ = 0;
