@@ -27,7 +27,7 @@ class Weston:
         width, height = screen
         command = ["weston", "--backend=headless-backend.so", f"--socket={SOCKET}",
                    "--no-config", "--idle-time=0", f"--width={width}", f"--height={height}",
-                   f"--modules={close_module}", f"--log={self.log_path}"]
+                   f"--modules={os.path.abspath(close_module)}", f"--log={self.log_path}"]
         # The screenshot protocol is only offered with weston's debug protocol on, and the
         # headless backend draws nothing unless given a renderer that does.
         if debug:
