@@ -167,11 +167,14 @@ void TForm::showEvent(QShowEvent* event)
 }
 
 // Before it is shown a window's frame is unknown. Once a window manager has framed it, the
-// frame too must lie on the screen: the window is moved again, once, if it does not.
+// frame too must lie on the screen: the window is moved again, once, if it does not. A
+// maximised or minimised window is where the system put it.
 void TForm::moveEvent(QMoveEvent* event)
 {
     QScrollArea::moveEvent(event);
     if (framePlaced_ || !isVisible() || frameGeometry().size() == size())
+        return;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return;
     framePlaced_ = true;
     const QPoint framed = frameGeometry().topLeft();
