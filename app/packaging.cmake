@@ -107,6 +107,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # platform plugins Qt loads at run time and the UI's font. Without it, the Qt libraries are
 # listed by hand with the floor the build requires.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+# Qt's Wayland plugin: apt installs it by default, yet X11 desktops and ssh -X need it not.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 find_program(WYRMTALLY_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(WYRMTALLY_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

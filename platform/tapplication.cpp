@@ -145,9 +145,14 @@ void TApplication::ShowMessage(const QString& message)
     QPointer<QWidget> active = activeWindow();
     if (active && !active->isVisible())
         active = nullptr; // such as the box itself, just closed: the system has not caught up
+    // With none of ours active, as under a compositor that gives no window the keyboard, the
+    // box still belongs to the main window: a box with no parent floats free on Wayland.
+    QWidget* owner = active ? active.data() : nullptr;
+    if (!owner && mainForm_ && mainForm_->isVisible())
+        owner = mainForm_;
     const QString text = WithFullStop(message);
-    if (!ShowNativeErrorBox(active, Title(), text))
-        ShowInErrorBox(text, active);
+    if (!ShowNativeErrorBox(owner, Title(), text))
+        ShowInErrorBox(text, owner);
     if (active)
         active->activateWindow();
 }

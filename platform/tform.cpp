@@ -5,13 +5,16 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -82,7 +85,36 @@ void TForm::Loaded()
     ApplyColor();
     FitClientArea();
     WatchPanels();
-    move(left_, top_);
+    move(OnScreen(QPoint(left_, top_)));
+}
+
+// The designed place, where the whole window fits on the screen it falls on; otherwise moved
+// just far enough to lie within that screen's available area. It is scaled with the window,
+// so a small screen at a high scale can leave most of the window below its edge. Where the
+// platform places windows itself (Wayland), the place asked for is not used anyway.
+QPoint TForm::OnScreen(QPoint designed) const
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return designed;
+    const QScreen* screen = QGuiApplication::screenAt(designed);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return designed;
+    const QRect area = screen->availableGeometry();
+    // The frame is known only once a window manager has framed the window.
+    const QSize outer = frameGeometry().size().expandedTo(size());
+    // At a fractional scale a logical pixel is no whole number of the screen's own, and the
+    // place is rounded to them: the far edge is reckoned in the screen's pixels, so that no
+    // row of the window is left beyond it.
+    const qreal ratio = screen->devicePixelRatio();
+    const auto within = [ratio](int place, int start, int extent, int side) {
+        const qreal edge = std::round((start + extent) * ratio) - std::ceil(side * ratio);
+        const int last = static_cast<int>(std::floor(edge / ratio));
+        return std::clamp(place, start, std::max(start, last));
+    };
+    return {within(designed.x(), area.x(), area.width(), outer.width()),
+            within(designed.y(), area.y(), area.height(), outer.height())};
 }
 
 // Once an event that wrote a panel is over, what the panels show is announced as one message,
@@ -132,6 +164,22 @@ void TForm::showEvent(QShowEvent* event)
             setWindowIcon(QIcon(iconFile_));
             SetTaskbarIcon(this);
         });
+}
+
+// Before it is shown a window's frame is unknown. Once a window manager has framed it, the
+// frame too must lie on the screen: the window is moved again, once, if it does not. A
+// maximised or minimised window is where the system put it.
+void TForm::moveEvent(QMoveEvent* event)
+{
+    QScrollArea::moveEvent(event);
+    if (framePlaced_ || !isVisible() || frameGeometry().size() == size())
+        return;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    framePlaced_ = true;
+    const QPoint framed = frameGeometry().topLeft();
+    if (const QPoint place = OnScreen(framed); place != framed)
+        move(place);
 }
 
 void TForm::ApplyFont()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QScrollArea>
 #include <QString>
 
@@ -47,12 +48,14 @@ protected:
     // Called by a form's constructor once its description has been read.
     void Loaded();
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void ApplyFont();
     void ApplyColor();
     void AdoptControls();
     void FitClientArea();
+    QPoint OnScreen(QPoint designed) const;
     void WatchPanels();
     void AnnounceResults();
 
@@ -60,6 +63,7 @@ private:
     bool announcing_ = false;
     QString iconFile_;
     bool iconShown_ = false;
+    bool framePlaced_ = false;
     QWidget* client_;
     QObjectList ownChildren_;
     int left_ = 0;

@@ -3,10 +3,18 @@
 
 # What building and running the calculator needs.
 BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev fonts-liberation"
+# weston's development files carry its version in their name: 10 in Debian 12, 14 in Debian 13.
+weston_dev_package() {
+    case "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" in
+    bookworm) echo libweston-10-dev ;;
+    *) echo libweston-14-dev ;;
+    esac
+}
 # What the tests need on top: GoogleTest, a real X server and its tools for the app-level tests,
 # the accessibility bus and its Python client, the screen reader and its speech server for the
-# screen-reader test, and the packaging validators.
-TEST_PACKAGES="libgtest-dev python3 xvfb xauth x11-utils xdotool xclip dbus-daemon at-spi2-core python3-pyatspi binutils-mingw-w64-x86-64 desktop-file-utils appstream orca speech-dispatcher"
+# screen-reader test, the packaging validators, a window manager for the scaling test, and for
+# the Wayland test weston, Qt's Wayland plugin and what the test's weston module is built with.
+TEST_PACKAGES="libgtest-dev python3 xvfb xauth x11-utils xdotool xclip dbus-daemon at-spi2-core python3-pyatspi binutils-mingw-w64-x86-64 desktop-file-utils appstream orca speech-dispatcher openbox weston qt6-wayland pkgconf libwayland-dev $(weston_dev_package)"
 # What ./package.sh needs on top: dpkg-shlibdeps reads the program's libraries, cpack asks
 # file about each binary, lintian checks the result, and appstream's version chooses the
 # metainfo's form (app/packaging.cmake).

@@ -15,6 +15,11 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-pl
     grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
 
+# On a Wayland desktop with no XWayland the program starts only with Qt's Wayland plugin.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+tr ',' '\n' <<<"$recommends" | sed 's/^ *//; s/[ (].*//' | grep -qxF qt6-wayland ||
+    fail "Recommends lacks qt6-wayland: $recommends"
+
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 dpkg-deb -x "$deb" "$tree"
