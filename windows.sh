@@ -22,10 +22,19 @@ ensure_packages $WINDOWS_PACKAGES
 cores="$(nproc)"
 export JOBS="${JOBS:-$((cores < 6 ? cores : 6))}"
 qt="$(windows/qt.sh)"
+qt_source="$(windows/qt.sh source)"
 build="${BUILD_DIR:-build-windows}"
+
+# Two builds of one commit give the same files: every time that lands in them (rcc's resource
+# times, the zip's entries) is the last commit's, taken in UTC, as the zip stores local time.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH="$(git log -1 --format=%ct 2>/dev/null || echo 0)"
+fi
+export SOURCE_DATE_EPOCH TZ=UTC
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/windows/toolchain.cmake" -DWYRMTALLY_QT_PREFIX="$qt" \
+    -DWYRMTALLY_QT_SOURCE="$qt_source" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/windows/wine-run.sh" -DBUILD_TESTING=ON
 cmake --build "$build" --parallel "$JOBS"
 rm -rf "$build/package"
