@@ -1,5 +1,7 @@
 #include "platform/errorbox.h"
 
+#include "platform/installedface.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QClipboard>
@@ -77,6 +79,13 @@ ErrorBox::ErrorBox(QWidget* parent)
     static const bool installed = (QAccessible::installFactory(Factory), true);
     (void)installed;
     setModal(true);
+    // On Windows, the system's face where it is installed, else the window's fallback rather
+    // than whatever face the font system substitutes. Elsewhere the desktop's face is right.
+    if (QGuiApplication::platformName() == QLatin1String("windows")) {
+        QFont face = font();
+        face.setFamilies(InstalledFace(face.family()));
+        setFont(face);
+    }
     const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this);
     icon_->setPixmap(icon.pixmap(QSize(side, side), devicePixelRatio()));

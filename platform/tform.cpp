@@ -1,10 +1,10 @@
 #include "platform/tform.h"
 
 #include "platform/announcer.h"
+#include "platform/installedface.h"
 #include "platform/tpanel.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
@@ -24,22 +24,6 @@
 
 namespace {
 
-// The designed face is rarely installed outside Windows; these have its widths, so every
-// caption fits the place it was drawn for.
-const QStringList fallbackFaces = {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")};
-
-// The first of the faces that is installed. Naming only that one spares the font system its
-// search for substitutes of a missing face, a good part of the start-up time.
-QStringList InstalledFace(const QString& designed)
-{
-    const QStringList faces = QStringList{designed} + fallbackFaces;
-    const QStringList installed = QFontDatabase::families(); // no alias look-ups, unlike hasFamily
-    for (const QString& face : faces)
-        if (installed.contains(face, Qt::CaseInsensitive))
-            return {face};
-    return faces;
-}
-
 // The title bar shows the window's icon; the taskbar button shows the big icon, which on
 // Windows is the program's own, MAINICON.
 void SetTaskbarIcon([[maybe_unused]] QWidget* window)
@@ -50,6 +34,29 @@ void SetTaskbarIcon([[maybe_unused]] QWidget* window)
     if (HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"))
         SendMessageW(reinterpret_cast<HWND>(window->winId()), WM_SETICON, ICON_BIG,
                      reinterpret_cast<LPARAM>(icon));
+#endif
+}
+
+// Windows places a window by its outer rectangle, and so does the form's Left and Top. Qt 6
+// instead lets the resize border, invisible on Windows 10, stand left of the given place; where
+// the border is visible, as under Wine, the frame would then start a border's width too far
+// left. Once the window exists, its client area is placed so that the outer rectangle starts
+// at the designed place, by the margins the system actually gives it.
+void PlaceOuterRectangle([[maybe_unused]] QWidget* window, [[maybe_unused]] QPoint designed)
+{
+#ifdef Q_OS_WIN
+    if (QGuiApplication::platformName() != QLatin1String("windows") ||
+        window->windowState() != Qt::WindowNoState)
+        return;
+    const auto handle = reinterpret_cast<HWND>(window->winId());
+    RECT outer{};
+    POINT client{0, 0};
+    if (!GetWindowRect(handle, &outer) || !ClientToScreen(handle, &client))
+        return;
+    const qreal ratio = window->devicePixelRatioF();
+    const QPoint margins(qRound((client.x - outer.left) / ratio),
+                         qRound((client.y - outer.top) / ratio));
+    window->setGeometry(QRect(designed + margins, window->size()));
 #endif
 }
 
@@ -126,6 +133,9 @@ void TForm::AdoptControls()
 // title bar gets it just after.
 void TForm::showEvent(QShowEvent* event)
 {
+    // The window exists but is not yet on the screen.
+    if (!std::exchange(placed_, true))
+        PlaceOuterRectangle(this, QPoint(left_, top_));
     QScrollArea::showEvent(event);
     if (!iconFile_.isEmpty() && !std::exchange(iconShown_, true))
         QTimer::singleShot(0, this, [this] {

@@ -60,6 +60,7 @@ private:
     bool announcing_ = false;
     QString iconFile_;
     bool iconShown_ = false;
+    bool placed_ = false;
     QWidget* client_;
     QObjectList ownChildren_;
     int left_ = 0;
