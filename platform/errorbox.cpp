@@ -1,6 +1,7 @@
 #include "platform/errorbox.h"
 
 #include "platform/installedface.h"
+#include "platform/outerframe.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -126,6 +127,9 @@ void ErrorBox::Run(const QString& title, const QString& message, QWidget* owner)
     QSize frame = framed->frameGeometry().size() - framed->size();
     if (frame.height() <= 0)
         frame = AssumedFrame();
+    // Where the system knows the box's own frame, that one, whole.
+    if (const std::optional<QMargins> margins = OuterMargins(this))
+        frame = {margins->left() + margins->right(), margins->top() + margins->bottom()};
     Fit(area, frame);
     Place(owner, area, frame);
     ok_->setFocus(Qt::OtherFocusReason);
@@ -186,7 +190,9 @@ void ErrorBox::Place(QWidget* owner, const QRect& area, QSize frame)
         std::clamp(box.left(), area.left(), std::max(area.left(), area.right() - box.width() + 1)));
     box.moveTop(
         std::clamp(box.top(), area.top(), std::max(area.top(), area.bottom() - box.height() + 1)));
-    move(box.topLeft());
+    resize(sizeHint()); // as the fixed-size layout will make it
+    if (!PlaceOuter(this, box.topLeft()))
+        move(box.topLeft());
 }
 
 void ErrorBox::keyPressEvent(QKeyEvent* event)

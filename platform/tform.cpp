@@ -2,6 +2,7 @@
 
 #include "platform/announcer.h"
 #include "platform/installedface.h"
+#include "platform/outerframe.h"
 #include "platform/tpanel.h"
 
 #include <QFont>
@@ -34,29 +35,6 @@ void SetTaskbarIcon([[maybe_unused]] QWidget* window)
     if (HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"))
         SendMessageW(reinterpret_cast<HWND>(window->winId()), WM_SETICON, ICON_BIG,
                      reinterpret_cast<LPARAM>(icon));
-#endif
-}
-
-// Windows places a window by its outer rectangle, and so does the form's Left and Top. Qt 6
-// instead lets the resize border, invisible on Windows 10, stand left of the given place; where
-// the border is visible, as under Wine, the frame would then start a border's width too far
-// left. Once the window exists, its client area is placed so that the outer rectangle starts
-// at the designed place, by the margins the system actually gives it.
-void PlaceOuterRectangle([[maybe_unused]] QWidget* window, [[maybe_unused]] QPoint designed)
-{
-#ifdef Q_OS_WIN
-    if (QGuiApplication::platformName() != QLatin1String("windows") ||
-        window->windowState() != Qt::WindowNoState)
-        return;
-    const auto handle = reinterpret_cast<HWND>(window->winId());
-    RECT outer{};
-    POINT client{0, 0};
-    if (!GetWindowRect(handle, &outer) || !ClientToScreen(handle, &client))
-        return;
-    const qreal ratio = window->devicePixelRatioF();
-    const QPoint margins(qRound((client.x - outer.left) / ratio),
-                         qRound((client.y - outer.top) / ratio));
-    window->setGeometry(QRect(designed + margins, window->size()));
 #endif
 }
 
@@ -133,9 +111,10 @@ void TForm::AdoptControls()
 // title bar gets it just after.
 void TForm::showEvent(QShowEvent* event)
 {
-    // The window exists but is not yet on the screen.
-    if (!std::exchange(placed_, true))
-        PlaceOuterRectangle(this, QPoint(left_, top_));
+    // The window exists but is not yet on the screen; a maximised or minimised one keeps the
+    // place Qt gave it.
+    if (!std::exchange(placed_, true) && windowState() == Qt::WindowNoState)
+        PlaceOuter(this, QPoint(left_, top_));
     QScrollArea::showEvent(event);
     if (!iconFile_.isEmpty() && !std::exchange(iconShown_, true))
         QTimer::singleShot(0, this, [this] {

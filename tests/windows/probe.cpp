@@ -183,11 +183,17 @@ int Texts(const wchar_t* prefix)
         EnumChildWindows(
             window,
             [](HWND child, LPARAM) -> BOOL {
-                // Long texts, such as a licence, are read whole.
-                const int length = GetWindowTextLengthW(child);
-                std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-                GetWindowTextW(child, text.data(), length + 1);
-                text.resize(static_cast<size_t>(length));
+                // Asked of the control itself: GetWindowText reads only the caption Windows
+                // keeps for another process's window, which a rich edit leaves empty. Long
+                // texts, such as a licence, are read whole.
+                DWORD_PTR length = 0;
+                SendMessageTimeoutW(child, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length);
+                std::wstring text(length + 1, L'\0');
+                DWORD_PTR copied = 0;
+                SendMessageTimeoutW(child, WM_GETTEXT, length + 1,
+                                    reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 2000,
+                                    &copied);
+                text.resize(copied);
                 for (wchar_t& c : text)
                     if (c == L'\r' || c == L'\n')
                         c = L' ';
