@@ -429,15 +429,21 @@ def check_installer_pages(wine, probe, installer, licence):
     """The licence page shows the project's licence; Cancel then leaves nothing behind."""
     process = wine.start(installer)
     caption = "Wyrmtally Setup"
-    wait_until("the installer's welcome page", lambda: probe.texts(caption))
-    xdotool(wine.env, "key", "Return")
 
     def licence_shown():
-        for children in probe.texts(caption).values():
+        pages = probe.texts(caption).values()
+        for children in pages:
             shown = " ".join(" ".join(text.split()) for kind, text in children
                              if kind.startswith("RichEdit"))
             if shown:
                 return shown
+        # Next, on the welcome page, once it has the keyboard.
+        if any(("Button", "&Next >") in children for children in pages):
+            # With no window manager, the keyboard goes where it is sent.
+            subprocess.run(["xdotool", "search", "--name", "^" + caption, "windowfocus"],
+                           env=wine.env, capture_output=True, timeout=WAIT)
+            xdotool(wine.env, "key", "Return")
+            time.sleep(1)
         return None
 
     shown = wait_until("the licence page", licence_shown)
