@@ -22,10 +22,19 @@ ensure_packages $WINDOWS_PACKAGES
 cores="$(nproc)"
 export JOBS="${JOBS:-$((cores < 6 ? cores : 6))}"
 qt="$(windows/qt.sh)"
+qt_source="$(windows/qt.sh source)"
 build="${BUILD_DIR:-build-windows}"
+
+# Two builds of one commit give the same files: every time that lands in them (rcc's resource
+# times, the zip's entries) is the last commit's, taken in UTC, as the zip stores local time.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH="$(git log -1 --format=%ct 2>/dev/null || echo 0)"
+fi
+export SOURCE_DATE_EPOCH TZ=UTC
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/windows/toolchain.cmake" -DWYRMTALLY_QT_PREFIX="$qt" \
+    -DWYRMTALLY_QT_SOURCE="$qt_source" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/windows/wine-run.sh" -DBUILD_TESTING=ON
 cmake --build "$build" --parallel "$JOBS"
 rm -rf "$build/package"
@@ -66,5 +75,8 @@ mingw_dlls+=";$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinp
 export WYRMTALLY_MINGW_DLLS="$mingw_dlls"
 wineserver -p
 timeout 300 wine wineboot -i >/dev/null 2>&1
+# Wine's own faces (fonts-wine), the window's designed one among them, as a Windows machine
+# has its own; a prefix made as above has none.
+cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
 # Each test program starts its own Wine process; run one at a time.
 ctest --test-dir "$build" --output-on-failure --timeout 900

@@ -3,6 +3,10 @@
 # of the same Qt version, which is how the program meets Qt's LGPL; the licence texts and the
 # source's origin go with them.
 
+# The linker would write the time of the link into the program's header; two builds of one
+# commit must give the same file.
+target_link_options(wyrmtally PRIVATE LINKER:--no-insert-timestamp)
+
 # One folder: Windows finds a program's DLLs and Qt its plugins next to the executable.
 install(TARGETS wyrmtally RUNTIME DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
@@ -33,11 +37,24 @@ install(CODE "
     endforeach()")
 
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . RENAME LICENSE.txt)
-set(qt_licenses "${QT6_INSTALL_PREFIX}/LICENSES")
-if(EXISTS "${qt_licenses}")
-    install(DIRECTORY "${qt_licenses}/" DESTINATION licenses/qt)
+
+# The notices of every library the DLLs carry, written at build time from the Qt source tree
+# the DLLs were built from (windows/qt.sh source) and from Debian's copyright files of the
+# MinGW run-time, so that they name what ships.
+set(WYRMTALLY_QT_SOURCE "" CACHE PATH "The qt6-base source tree the Windows Qt was built from")
+if(NOT IS_DIRECTORY "${WYRMTALLY_QT_SOURCE}/src/3rdparty")
+    message(FATAL_ERROR "WYRMTALLY_QT_SOURCE must name the qt6-base source tree")
 endif()
-install(FILES "${CMAKE_CURRENT_LIST_DIR}/windows/THIRD-PARTY.txt" DESTINATION .)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(notices "${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY.txt")
+set(notices_script "${CMAKE_CURRENT_LIST_DIR}/windows/notices.py")
+add_custom_command(OUTPUT "${notices}"
+                   COMMAND ${Python3_EXECUTABLE} "${notices_script}"
+                           --qt-source "${WYRMTALLY_QT_SOURCE}" --qt-version "${Qt6_VERSION}"
+                           --out "${notices}"
+                   DEPENDS "${notices_script}" VERBATIM)
+add_custom_target(notices ALL DEPENDS "${notices}")
+install(FILES "${notices}" DESTINATION .)
 
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
@@ -59,3 +76,15 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # A 64-bit installer for a 64-bit program: it writes the registry's 64-bit view and needs no
 # 32-bit Windows (nor a 32-bit Wine) to run.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+# The installer's licence page shows the project's licence; its version block (from
+# windows/NSIS.template.in, found through the module path) says what the program's says.
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+list(PREPEND CMAKE_MODULE_PATH "${CMAKE_CURRENT_LIST_DIR}/windows")
+set(CPACK_WYRMTALLY_PRODUCT_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
+set(CPACK_WYRMTALLY_COMMENTS "Wyrmtally for D&D 3rd edition")
+file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" copyright REGEX "^Copyright " LIMIT_COUNT 1)
+set(CPACK_WYRMTALLY_COPYRIGHT "${copyright}")
+
+# Two builds of one commit give the same zip: its entries take the commit's time
+# (SOURCE_DATE_EPOCH, set by windows.sh) instead of the time they were staged.
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/windows/fixed-times.cmake")

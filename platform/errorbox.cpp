@@ -1,5 +1,8 @@
 #include "platform/errorbox.h"
 
+#include "platform/installedface.h"
+#include "platform/outerframe.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QClipboard>
@@ -77,6 +80,13 @@ ErrorBox::ErrorBox(QWidget* parent)
     static const bool installed = (QAccessible::installFactory(Factory), true);
     (void)installed;
     setModal(true);
+    // On Windows, the system's face where it is installed, else the window's fallback rather
+    // than whatever face the font system substitutes. Elsewhere the desktop's face is right.
+    if (QGuiApplication::platformName() == QLatin1String("windows")) {
+        QFont face = font();
+        face.setFamilies(InstalledFace(face.family()));
+        setFont(face);
+    }
     const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this);
     icon_->setPixmap(icon.pixmap(QSize(side, side), devicePixelRatio()));
@@ -117,6 +127,9 @@ void ErrorBox::Run(const QString& title, const QString& message, QWidget* owner)
     QSize frame = framed->frameGeometry().size() - framed->size();
     if (frame.height() <= 0)
         frame = AssumedFrame();
+    // Where the system knows the box's own frame, that one, whole.
+    if (const std::optional<QMargins> margins = OuterMargins(this))
+        frame = {margins->left() + margins->right(), margins->top() + margins->bottom()};
     Fit(area, frame);
     Place(owner, area, frame);
     ok_->setFocus(Qt::OtherFocusReason);
@@ -177,7 +190,9 @@ void ErrorBox::Place(QWidget* owner, const QRect& area, QSize frame)
         std::clamp(box.left(), area.left(), std::max(area.left(), area.right() - box.width() + 1)));
     box.moveTop(
         std::clamp(box.top(), area.top(), std::max(area.top(), area.bottom() - box.height() + 1)));
-    move(box.topLeft());
+    resize(sizeHint()); // as the fixed-size layout will make it
+    if (!PlaceOuter(this, box.topLeft()))
+        move(box.topLeft());
 }
 
 void ErrorBox::keyPressEvent(QKeyEvent* event)

@@ -1,10 +1,11 @@
 #include "platform/tform.h"
 
 #include "platform/announcer.h"
+#include "platform/installedface.h"
+#include "platform/outerframe.h"
 #include "platform/tpanel.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -19,29 +20,11 @@
 #include <utility>
 
 #ifdef Q_OS_WIN
-#include <QGuiApplication>
-
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #endif
 
 namespace {
-
-// The designed face is rarely installed outside Windows; these have its widths, so every
-// caption fits the place it was drawn for.
-const QStringList fallbackFaces = {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")};
-
-// The first of the faces that is installed. Naming only that one spares the font system its
-// search for substitutes of a missing face, a good part of the start-up time.
-QStringList InstalledFace(const QString& designed)
-{
-    const QStringList faces = QStringList{designed} + fallbackFaces;
-    const QStringList installed = QFontDatabase::families(); // no alias look-ups, unlike hasFamily
-    for (const QString& face : faces)
-        if (installed.contains(face, Qt::CaseInsensitive))
-            return {face};
-    return faces;
-}
 
 // The title bar shows the window's icon; the taskbar button shows the big icon, which on
 // Windows is the program's own, MAINICON.
@@ -158,6 +141,10 @@ void TForm::AdoptControls()
 // title bar gets it just after.
 void TForm::showEvent(QShowEvent* event)
 {
+    // The window exists but is not yet on the screen; a maximised or minimised one keeps the
+    // place Qt gave it.
+    if (!std::exchange(placed_, true) && windowState() == Qt::WindowNoState)
+        PlaceOuter(this, OnScreen(QPoint(left_, top_)));
     QScrollArea::showEvent(event);
     if (!iconFile_.isEmpty() && !std::exchange(iconShown_, true))
         QTimer::singleShot(0, this, [this] {

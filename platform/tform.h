@@ -64,6 +64,7 @@ private:
     QString iconFile_;
     bool iconShown_ = false;
     bool framePlaced_ = false;
+    bool placed_ = false;
     QWidget* client_;
     QObjectList ownChildren_;
     int left_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/announcer.h"
 #include "platform/dispatch.h"
+#include "platform/outerframe.h"
 #include "platform/tapplication.h"
 #include "platform/tbutton.h"
 #include "platform/tcspinedit.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -90,7 +92,11 @@ private slots:
     {
         QCOMPARE(form_->windowTitle(), "Wyrmtally for D&D");
         QCOMPARE(form_->size(), QSize(284, 147));
-        QCOMPARE(form_->pos(), QPoint(388, 336));
+        // Left and Top place the outer rectangle where the system keeps one (Windows).
+        const std::optional<QMargins> margins = OuterMargins(form_.get());
+        QCOMPARE(margins ? form_->geometry().topLeft() - QPoint(margins->left(), margins->top())
+                         : form_->pos(),
+                 QPoint(388, 336));
         for (int n = 1; n <= 3; ++n)
             QCOMPARE(Spin(n)->text(), "1");
         QCOMPARE(Cr()->text(), "1");

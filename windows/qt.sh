@@ -2,6 +2,8 @@
 # Builds Qt's base module for 64-bit Windows once, from Debian's own source package of the same
 # version as the host's Qt tools, and installs it into a cache outside the repository. Prints
 # the install prefix. A later run with the same version and configure line reuses it.
+# `qt.sh source` prints the source tree instead, fetching it when the cache lacks it: the
+# package's notices are read from it.
 # Environment: WYRMTALLY_CACHE (default ${XDG_CACHE_HOME:-$HOME/.cache}/wyrmtally), JOBS.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -34,30 +36,38 @@ cmake_args=(
 key="$(printf '%s\n' "$version" "${configure_args[@]}" "${cmake_args[@]//$here\//}" \
     "$(cat "$here/mingw-toolchain.cmake")" | sha256sum | cut -c1-12)"
 prefix="$cache/qt-$upstream-mingw-$key"
+
+# A private apt configuration with deb-src entries for the mirrors the machine already uses,
+# so nothing system-wide changes and the source comes from where the binaries come from.
+source_tree() {
+    local apt_dir="$cache/apt"
+    mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial" "$apt_dir/archives/partial"
+    "$here/deb-src.sh" >"$apt_dir/sources/deb-src.sources"
+    local apt_opts=(
+        -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources"
+        -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache::Archives="$apt_dir/archives"
+        -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= -o Debug::NoLocking=1
+    )
+    local src="$cache/src/qt6-base-$version"
+    if [ ! -f "$src/.complete" ]; then
+        rm -rf "$src"
+        mkdir -p "$src"
+        apt-get "${apt_opts[@]}" -q update >&2
+        (cd "$src" && apt-get "${apt_opts[@]}" -q source "qt6-base=$version" >&2)
+        touch "$src/.complete"
+    fi
+    find "$src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1
+}
+if [ "${1:-}" = source ]; then
+    source_tree
+    exit 0
+fi
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
 fi
 
-# A private apt configuration with deb-src entries for the mirrors the machine already uses,
-# so nothing system-wide changes and the source comes from where the binaries come from.
-apt_dir="$cache/apt"
-mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial" "$apt_dir/archives/partial"
-"$here/deb-src.sh" >"$apt_dir/sources/deb-src.sources"
-apt_opts=(
-    -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources"
-    -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache::Archives="$apt_dir/archives"
-    -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= -o Debug::NoLocking=1
-)
-src="$cache/src/qt6-base-$version"
-if [ ! -f "$src/.complete" ]; then
-    rm -rf "$src"
-    mkdir -p "$src"
-    apt-get "${apt_opts[@]}" -q update >&2
-    (cd "$src" && apt-get "${apt_opts[@]}" -q source "qt6-base=$version" >&2)
-    touch "$src/.complete"
-fi
-tree="$(find "$src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)"
+tree="$(source_tree)"
 
 build="$cache/build/qt-$upstream-mingw-$key"
 rm -rf "$build" "$prefix"

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Reads the built executable's resources with wrestool, as Explorer would show them.
 
-Usage: check_exe_resources.py PROGRAM.exe VERSION
+Usage: check_exe_resources.py PROGRAM.exe VERSION INSTALLER.exe
 
 Checks that every resource is Russian (1049), that MAINICON is one 32 x 32 image in 16 colours,
-that a manifest is there, and that the version block holds the fixed and string fields.
+that a manifest is there, and that the version block holds the fixed and string fields; and that
+the installer has a version block of its own, in English as its pages are.
 """
 
 import re
@@ -76,7 +77,7 @@ def version_block(data):
 
 
 def main():
-    program, version = sys.argv[1], sys.argv[2]
+    program, version, installer = sys.argv[1], sys.argv[2], sys.argv[3]
     major, minor, patch, tweak = (int(part) for part in version.split("."))
     failures = []
 
@@ -112,6 +113,19 @@ def main():
         "ProductName": "Wyrmtally",
         "Comments": "Wyrmtally for D&D 3rd edition",
     })
+
+    fixed, tables = version_block(wrestool("-x", "-R", "-t16", "-n1", installer))
+    expect("installer file version",
+           (fixed[2] >> 16, fixed[2] & 0xFFFF, fixed[3] >> 16, fixed[3] & 0xFFFF),
+           (major, minor, patch, tweak))
+    expect("installer product version",
+           (fixed[4] >> 16, fixed[4] & 0xFFFF, fixed[5] >> 16, fixed[5] & 0xFFFF),
+           (major, minor, patch, tweak))
+    strings = tables.get("040904e4", {})
+    for name, wanted in [("FileVersion", version), ("ProductVersion", f"{major}.{minor}"),
+                         ("ProductName", "Wyrmtally"), ("FileDescription", "Wyrmtally Setup"),
+                         ("Comments", "Wyrmtally for D&D 3rd edition")]:
+        expect(f"installer {name}", strings.get(name), wanted)
 
     for failure in failures:
         print(failure)

@@ -9,6 +9,9 @@
 //   probe running NAME       whether a process of that executable name runs
 //   probe launch N PROGRAM   runs PROGRAM with show command N, waits for it and returns its
 //                            exit code (Wine's start /min asks for 2, not 7)
+//   probe texts PREFIX       each visible top-level window whose caption starts with PREFIX:
+//                            its caption in brackets, then each child's class and text
+//   probe fonts              the font families the system offers, one a line
 //
 // Exit code 0 when it found or did what it was asked, 1 when not, 2 on a usage error; launch
 // returns the program's own exit code.
@@ -78,16 +81,20 @@ void PrintWindow(HWND window)
 {
     RECT client{};
     GetClientRect(window, &client);
+    RECT frame{};
+    GetWindowRect(window, &frame);
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
     std::wstring message;
     if (HWND text = GetDlgItem(window, 0xFFFF))
         message = Text(text);
     std::wprintf(L"class=%ls maximized=%d minimized=%d active=%d enabled=%d client=%ld,%ld,%ld,%ld "
-                 L"icon=%d text=%ls\n",
+                 L"frame=%ld,%ld,%ld,%ld icon=%d text=%ls\n",
                  ClassName(window).c_str(), IsZoomed(window) ? 1 : 0, IsIconic(window) ? 1 : 0,
                  GetForegroundWindow() == window ? 1 : 0, IsWindowEnabled(window) ? 1 : 0, origin.x,
-                 origin.y, client.right, client.bottom, ShowsIcon(window) ? 1 : 0, message.c_str());
+                 origin.y, client.right, client.bottom, frame.left, frame.top,
+                 frame.right - frame.left, frame.bottom - frame.top, ShowsIcon(window) ? 1 : 0,
+                 message.c_str());
 }
 
 int Window(const wchar_t* caption)
@@ -157,6 +164,63 @@ int Launch(const wchar_t* showCommand, wchar_t* program)
     return static_cast<int>(code);
 }
 
+int Texts(const wchar_t* prefix)
+{
+    struct Search {
+        std::wstring prefix;
+        std::vector<HWND> found;
+    } search{prefix, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* search = reinterpret_cast<Search*>(data);
+            if (IsWindowVisible(window) && Text(window).rfind(search->prefix, 0) == 0)
+                search->found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    for (HWND window : search.found) {
+        std::wprintf(L"[%ls]\n", Text(window).c_str());
+        EnumChildWindows(
+            window,
+            [](HWND child, LPARAM) -> BOOL {
+                // Asked of the control itself: GetWindowText reads only the caption Windows
+                // keeps for another process's window, which a rich edit leaves empty. Long
+                // texts, such as a licence, are read whole.
+                DWORD_PTR length = 0;
+                SendMessageTimeoutW(child, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length);
+                std::wstring text(length + 1, L'\0');
+                DWORD_PTR copied = 0;
+                SendMessageTimeoutW(child, WM_GETTEXT, length + 1,
+                                    reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 2000,
+                                    &copied);
+                text.resize(copied);
+                for (wchar_t& c : text)
+                    if (c == L'\r' || c == L'\n')
+                        c = L' ';
+                std::wprintf(L"%ls %ls\n", ClassName(child).c_str(), text.c_str());
+                return TRUE;
+            },
+            0);
+    }
+    return search.found.empty() ? 1 : 0;
+}
+
+int Fonts()
+{
+    const HDC screen = GetDC(nullptr);
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(
+        screen, &wanted,
+        [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM) -> int {
+            std::wprintf(L"%ls\n", font->lfFaceName);
+            return 1;
+        },
+        0, 0);
+    ReleaseDC(nullptr, screen);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t* argv[])
@@ -174,7 +238,12 @@ int wmain(int argc, wchar_t* argv[])
         return Running(argv[2]);
     if (command == L"launch" && argc == 4)
         return Launch(argv[2], argv[3]);
-    std::fwprintf(stderr,
-                  L"usage: probe window|foreground|close|settingchange|running|launch ...\n");
+    if (command == L"texts" && argc == 3)
+        return Texts(argv[2]);
+    if (command == L"fonts" && argc == 2)
+        return Fonts();
+    std::fwprintf(
+        stderr,
+        L"usage: probe window|foreground|close|settingchange|running|launch|texts|fonts ...\n");
     return 2;
 }

@@ -35,6 +35,11 @@ POLL = 0.1
 
 CAPTION = "Wyrmtally for D&D"
 BOX_CAPTION = "Wyrmtally"
+SCREEN = (1024, 768)
+# The window's outer rectangle as designed: left, top, width, height.
+DESIGNED_FRAME = (388, 336, 292, 174)
+# The faces a Wine installation brings (fonts-wine), the designed MS Sans Serif among them.
+WINE_FONTS = "/usr/share/wine/fonts"
 # Places in the window's client area (from the form description): inside each field, and the
 # Generate button.
 PARTY, LEVEL, MONSTERS, RATING = (44, 35), (108, 35), (44, 83), (108, 82)
@@ -83,6 +88,20 @@ class Wine:
         subprocess.run(["wineserver", "-p"], env=self.env, check=True, timeout=WAIT,
                        stdout=self.log, stderr=subprocess.STDOUT)
         self.run("wineboot", "-i", timeout=SLOW_WAIT)
+        # A prefix made this way has an empty Fonts folder; Wine's own faces go there, as a
+        # Windows machine has its own.
+        fonts = self.drive_c("windows", "Fonts")
+        for face in sorted(os.listdir(WINE_FONTS)):
+            shutil.copy(os.path.join(WINE_FONTS, face), fonts)
+
+    def set_dpi(self, dpi):
+        """The screen's resolution; programs started after it see it."""
+        self.run("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                 "REG_DWORD", "/d", str(dpi), "/f")
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=WAIT,
+                       stdout=self.log, stderr=subprocess.STDOUT)
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True, timeout=WAIT,
+                       stdout=self.log, stderr=subprocess.STDOUT)
 
     def set_decimal(self, symbol):
         self.run("reg", "add", r"HKCU\Control Panel\International", "/v", "sDecimal", "/t",
@@ -119,6 +138,7 @@ class Probe:
             fields = dict(field.split("=", 1) for field in head.split())
             fields["text"] = text
             fields["client"] = tuple(int(n) for n in fields["client"].split(","))
+            fields["frame"] = tuple(int(n) for n in fields["frame"].split(","))
             found.append(fields)
         return found
 
@@ -133,6 +153,23 @@ class Probe:
 
     def announce_setting_change(self):
         self.wine.run(self.path, "settingchange")
+
+    def texts(self, prefix):
+        """{caption: [(class, text), ...]} of the visible windows whose caption so starts."""
+        done = self.wine.run(self.path, "texts", prefix, check=False)
+        found = {}
+        children = None
+        for line in done.stdout.decode("utf-8", errors="replace").splitlines():
+            if line.startswith("[") and line.endswith("]"):
+                children = found.setdefault(line[1:-1], [])
+            elif children is not None:
+                kind, _, text = line.partition(" ")
+                children.append((kind, text))
+        return found
+
+    def fonts(self):
+        listing = self.wine.run(self.path, "fonts").stdout.decode(errors="replace")
+        return {line.strip() for line in listing.splitlines()}
 
 
 def wait_until(what, condition, timeout=WAIT):
@@ -157,10 +194,12 @@ def xdotool(env, *arguments):
 class Session:
     """One running copy of the program and the means to drive it."""
 
-    def __init__(self, wine, probe, process):
+    def __init__(self, wine, probe, process, scale=1.0):
         self.wine = wine
         self.probe = probe
         self.process = process
+        # Places in the client area grow with the screen's resolution.
+        self.scale = scale
 
     def window(self):
         return wait_until(f"window captioned {CAPTION!r}",
@@ -168,13 +207,14 @@ class Session:
 
     def click(self, place):
         x, y = self.window()["client"][:2]
-        xdotool(self.wine.env, "mousemove", "--sync", str(x + place[0]), str(y + place[1]))
+        x, y = x + round(place[0] * self.scale), y + round(place[1] * self.scale)
+        xdotool(self.wine.env, "mousemove", "--sync", str(x), str(y))
         xdotool(self.wine.env, "click", "1")
 
-    def type_into(self, place, text):
+    def type_into(self, place, text, delay=30):
         self.click(place)
         xdotool(self.wine.env, "key", "ctrl+a")
-        xdotool(self.wine.env, "type", "--delay", "30", text)
+        xdotool(self.wine.env, "type", "--delay", str(delay), text)
 
     def error_box(self):
         return wait_until("error box", lambda: (self.probe.windows(BOX_CAPTION) or [None])[0])
@@ -277,6 +317,9 @@ def check_start_and_error_box(wine, probe, program, icons):
     print(f"window up {time.monotonic() - started:.2f} s after start (Wine already running)")
     if window["maximized"] != "0" or window["minimized"] != "0":
         raise Failure(f"started in a state not asked for: {window}")
+    # Left and Top place the outer rectangle, as Windows places windows.
+    if window["frame"] != DESIGNED_FRAME:
+        raise Failure(f"outer rectangle {window['frame']}, designed {DESIGNED_FRAME}")
     check_icons(wine.env, program, icons)
     session.type_into(RATING, "x")
     session.click(GENERATE)
@@ -349,19 +392,88 @@ def check_live_separator(wine, probe, process):
         raise Failure("exit code not 0")
 
 
-def reg_query(wine, key):
+def check_long_box_at_144_dpi(wine, probe, program):
+    """A message too long for the system's box goes to ours, which stays on the screen."""
+    wine.set_dpi(144)
+    try:
+        session = Session(wine, probe, wine.start(program), scale=1.5)
+        session.window()
+        session.type_into(RATING, "x" * 2000, delay=2)
+        session.click(GENERATE)
+        box = session.error_box()
+        left, top, width, height = box["frame"]
+        if left < 0 or top < 0 or left + width > SCREEN[0] or top + height > SCREEN[1]:
+            raise Failure(f"the box's outer rectangle {box['frame']} leaves the {SCREEN} screen")
+        session.answer_error_box()
+        if session.close() != 0:
+            raise Failure("exit code not 0")
+    finally:
+        wine.set_dpi(96)
+
+
+def reg_query(wine, key, types=None):
     done = wine.run("reg", "query", key, check=False)
     if done.returncode != 0:
         return None
     values = {}
     for line in done.stdout.decode(errors="replace").splitlines():
-        match = re.match(r"^\s+(\S+)\s+REG_\w+\s+(.*?)\s*$", line)
+        match = re.match(r"^\s+(\S+)\s+(REG_\w+)\s+(.*?)\s*$", line)
         if match:
-            values[match.group(1)] = match.group(2)
+            values[match.group(1)] = match.group(3)
+            if types is not None:
+                types[match.group(1)] = match.group(2)
     return values
 
 
-def check_installer(wine, probe, installer):
+def check_installer_pages(wine, probe, installer, licence):
+    """The licence page shows the project's licence; Cancel then leaves nothing behind."""
+    process = wine.start(installer)
+    caption = "Wyrmtally Setup"
+
+    def licence_shown():
+        pages = probe.texts(caption).values()
+        for children in pages:
+            shown = " ".join(" ".join(text.split()) for kind, text in children
+                             if kind.startswith("RichEdit"))
+            if shown:
+                return shown
+        # Next, on the welcome page, once it has the keyboard.
+        if any(("Button", "&Next >") in children for children in pages):
+            # With no window manager, the keyboard goes where it is sent.
+            subprocess.run(["xdotool", "search", "--name", "^" + caption, "windowfocus"],
+                           env=wine.env, capture_output=True, timeout=WAIT)
+            xdotool(wine.env, "key", "Return")
+            time.sleep(1)
+        return None
+
+    shown = wait_until("the licence page", licence_shown)
+    wanted = " ".join(licence.split())
+    if wanted not in shown:
+        raise Failure(f"the licence page shows {shown[:200]!r}")
+    xdotool(wine.env, "key", "Escape")
+    # Modern UI asks whether to quit; Yes is its default button.
+    wait_until("the question whether to quit", lambda: any(
+        ("Button", "&Yes") in children for children in probe.texts(caption).values()))
+    xdotool(wine.env, "key", "Return")
+    try:
+        process.wait(WAIT)
+    except subprocess.TimeoutExpired:
+        raise Failure("the installer was still running after Cancel") from None
+
+
+def check_uninstaller_caption(wine, probe, uninstaller):
+    # The uninstaller runs a copy of itself from a temporary folder and returns at once.
+    wine.start(uninstaller)
+    prefix = "Wyrmtally Uninstall"
+    captions = wait_until("the uninstaller's window", lambda: list(probe.texts(prefix)))
+    if captions != [prefix]:
+        raise Failure(f"the uninstaller's caption is {captions!r}")
+    xdotool(wine.env, "key", "Escape")
+    wait_until("the uninstaller to close", lambda: not probe.texts(prefix))
+
+
+def check_installer(wine, probe, installer, licence):
+    check_installer_pages(wine, probe, installer, licence)
     wine.run(installer, "/S", timeout=SLOW_WAIT)
     folder = wine.drive_c("Program Files", "Wyrmtally")
     for name in ("wyrmtally.exe", "Qt6Widgets.dll", os.path.join("platforms", "qwindows.dll")):
@@ -371,9 +483,13 @@ def check_installer(wine, probe, installer):
     if len(links) != 1:
         raise Failure(f"Start-menu entries: {links}")
     key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Wyrmtally"
-    entry = reg_query(wine, key)
+    types = {}
+    entry = reg_query(wine, key, types)
     if not entry or entry.get("DisplayName") != "Wyrmtally" or "UninstallString" not in entry:
         raise Failure(f"the list of installed programs has {entry}")
+    for flag in ("NoModify", "NoRepair"):
+        if (types.get(flag), entry.get(flag)) != ("REG_DWORD", "0x1"):
+            raise Failure(f"{flag} is {types.get(flag)} {entry.get(flag)!r}, not the DWORD 1")
 
     # First start from the Start menu, as a user would.
     link = "C:\\" + os.path.relpath(links[0], wine.drive_c()).replace("/", "\\")
@@ -381,6 +497,7 @@ def check_installer(wine, probe, installer):
     check_live_separator(wine, probe, wine.start("start", "/wait", link))
 
     uninstaller = entry["UninstallString"].strip('"')
+    check_uninstaller_caption(wine, probe, uninstaller)
     wine.run(uninstaller, "/S", timeout=SLOW_WAIT)
     # The uninstaller runs a copy of itself from a temporary folder and returns at once.
     try:
@@ -418,6 +535,10 @@ def main():
             probe = Probe(wine, os.path.join(workdir, "probe.exe"))
             wine.boot()
             wine.set_decimal(".")
+            if "MS Sans Serif" not in probe.fonts():
+                raise Failure("the prefix lacks the designed face, MS Sans Serif")
+            with zipfile.ZipFile(zips[0]) as archive:
+                licence = archive.read(f"{os.path.basename(zips[0])[:-4]}/LICENSE.txt").decode()
             checks = [
                 ("start, error box and exit", lambda: check_start_and_error_box(wine, probe,
                                                                                 program,
@@ -425,7 +546,9 @@ def main():
                 ("show commands", lambda: check_show_commands(wine, probe, program)),
                 ("live decimal separator",
                  lambda: check_live_separator(wine, probe, wine.start(program))),
-                ("installer", lambda: check_installer(wine, probe, installers[0])),
+                ("long error box at 144 DPI",
+                 lambda: check_long_box_at_144_dpi(wine, probe, program)),
+                ("installer", lambda: check_installer(wine, probe, installers[0], licence)),
             ]
             for name, check in checks:
                 try:
