@@ -10,6 +10,7 @@
 #include <uiautomationcore.h>
 
 #include <atomic>
+#include <new>
 
 namespace {
 
@@ -43,10 +44,11 @@ Uia Resolve()
     return uia;
 }
 
-// The window as the source of an event: a server-side provider that adds nothing to the
-// window's element and hands everything to the window's host provider, so that UI Automation
-// takes it as the window Qt's provider already serves. Its answers never change, so it may be
-// called from any thread, as a provider without COM threading is.
+// The window as the source of an event: a server-side provider that answers no property
+// itself and names the window as its host, so UI Automation fills it in from the window and
+// gives it the window's runtime id: to a client it is the window element Qt serves. Its
+// answers never change, so it may be called from any thread, as a provider without COM
+// threading is.
 class WindowEventSource final : public IRawElementProviderSimple {
 public:
     WindowEventSource(HWND window, HostProviderFromHwnd host) : window_(window), host_(host) {}
@@ -136,10 +138,12 @@ void AnnounceToSystem(QWidget* window, const QString& message)
     // One activity for every result, so a screen reader may drop a result a newer one replaces.
     BSTR activity = SysAllocString(L"Wyrmtally.Results");
     if (display && activity) {
-        auto* source = new WindowEventSource(hwnd, uia.hostProviderFromHwnd);
-        uia.raiseNotificationEvent(source, kNotificationKindActionCompleted,
-                                   kNotificationProcessingImportantMostRecent, display, activity);
-        source->Release();
+        if (auto* source = new (std::nothrow) WindowEventSource(hwnd, uia.hostProviderFromHwnd)) {
+            uia.raiseNotificationEvent(source, kNotificationKindActionCompleted,
+                                       kNotificationProcessingImportantMostRecent, display,
+                                       activity);
+            source->Release();
+        }
     }
     SysFreeString(activity);
     SysFreeString(display);

@@ -60,7 +60,8 @@ class Element:
 def tree(wine, client):
     done = wine.run(client, "tree", CAPTION, check=False, timeout=60)
     if done.returncode != 0:
-        raise Failure(f"uiaclient failed ({done.returncode}): {done.stderr.decode(errors='replace')}")
+        raise Failure(f"uiaclient failed ({done.returncode}): "
+                      f"{done.stderr.decode(errors='replace')}")
     return [Element(line) for line in done.stdout.decode("utf-8").splitlines()]
 
 
@@ -109,10 +110,12 @@ def check_app(wine, probe, client, program):
         for (_, _, place), text in zip(FIELDS, entered):
             session.type_into(place, text)
         session.click(GENERATE)
+        def written():
+            elements = tree(wine, client)
+            return elements if panels(elements) == [total, each] else None
+
         try:
-            elements = wait_until(f"panels {total} and {each}",
-                                  lambda: (lambda t: t if panels(t) == [total, each] else None)(
-                                      tree(wine, client)))
+            elements = wait_until(f"panels {total} and {each}", written)
         except Failure:
             raise Failure(f"after {entered}: {tree(wine, client)}") from None
         check_fields(elements, entered)
@@ -122,8 +125,8 @@ def check_app(wine, probe, client, program):
             raise Failure(f"after Generate the focus is on {focused}")
         message = f"Total XP: {total}, For each: {each}"
         seen = wait_until(f"notification {count}",
-                          lambda: (lambda n: n if len(n) >= count else None)(
-                              notifications(wine.log.name)))
+                          lambda: len(notifications(wine.log.name)) >= count)
+        seen = notifications(wine.log.name)
         if len(seen) != count:
             raise Failure(f"{len(seen)} notifications after {count} presses: {seen}")
         provider, kind, processing, display, activity = seen[-1]
@@ -139,6 +142,9 @@ def check_app(wine, probe, client, program):
               "were not read")
     if session.close() != 0:
         raise Failure("exit code not 0 on close")
+    # One notification a press, also counting any that came late.
+    if len(notifications(wine.log.name)) != len(RUNS):
+        raise Failure(f"notifications by the end: {notifications(wine.log.name)}")
 
 
 def main():
