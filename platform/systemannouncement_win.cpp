@@ -1,13 +1,11 @@
 #include "platform/systemannouncement.h"
+#include "platform/windoweventsource_win.h"
 
 #include <QString>
 #include <QWidget>
 #include <QWindow>
 
-#include <windows.h>
-
 #include <oleauto.h>
-#include <uiautomationcore.h>
 
 #include <atomic>
 #include <new>
@@ -121,30 +119,42 @@ private:
     std::atomic<ULONG> references_{1};
 };
 
+const Uia& Functions()
+{
+    static const Uia uia = Resolve();
+    return uia;
+}
+
 } // namespace
+
+IRawElementProviderSimple* CreateWindowEventSource(HWND window)
+{
+    if (!Functions().hostProviderFromHwnd)
+        return nullptr;
+    return new (std::nothrow) WindowEventSource(window, Functions().hostProviderFromHwnd);
+}
 
 void AnnounceToSystem(QWidget* window, const QString& message)
 {
-    static const Uia uia = Resolve();
-    if (!uia.raiseNotificationEvent || !uia.hostProviderFromHwnd || !window)
+    const Uia& uia = Functions();
+    if (!uia.raiseNotificationEvent || !window)
         return;
     // Only a window that is already on the screen: asking for a handle would create one.
     const QWindow* native = window->window()->windowHandle();
     if (!native || !native->handle())
         return;
-    const auto hwnd = reinterpret_cast<HWND>(native->winId());
+    IRawElementProviderSimple* source =
+        CreateWindowEventSource(reinterpret_cast<HWND>(native->winId()));
+    if (!source)
+        return;
     BSTR display = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(message.utf16()),
                                      static_cast<UINT>(message.size()));
     // One activity for every result, so a screen reader may drop a result a newer one replaces.
     BSTR activity = SysAllocString(L"Wyrmtally.Results");
-    if (display && activity) {
-        if (auto* source = new (std::nothrow) WindowEventSource(hwnd, uia.hostProviderFromHwnd)) {
-            uia.raiseNotificationEvent(source, kNotificationKindActionCompleted,
-                                       kNotificationProcessingImportantMostRecent, display,
-                                       activity);
-            source->Release();
-        }
-    }
+    if (display && activity)
+        uia.raiseNotificationEvent(source, kNotificationKindActionCompleted,
+                                   kNotificationProcessingImportantMostRecent, display, activity);
     SysFreeString(activity);
     SysFreeString(display);
+    source->Release();
 }

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """The Windows program as a Windows screen reader meets it: through UI Automation, under Wine.
 
-Usage: uia_test.py --packages DIR --probe PROBE.exe --client UIACLIENT.exe
+Usage: uia_test.py --packages DIR --probe PROBE.exe --client UIACLIENT.exe --source-test EXE
 
 The program runs from the portable zip in DIR. uiaclient.exe reads its window through UI
 Automation's client API: the four fields by name and control type, then, after real key and
 mouse events (xdotool) enter a party and press Generate, the panels' numbers. The
 notification that tells a screen reader the results is seen in Wine's own report of
 UiaRaiseNotificationEvent: Wine 10 takes the call and passes no event on, so no client can
-listen for it there.
+listen for it there. That the provider the notification is raised on is the window's own
+element to a client, eventsource_test.exe checks, run beside the program's DLLs.
 
 It needs Wine 10 (Debian 13): Wine 8 has no notification event, and its client cannot walk
 Qt's tree. Everything runs in a private Wine prefix on a private Xvfb; every wait is bounded.
@@ -147,11 +148,22 @@ def check_app(wine, probe, client, program):
         raise Failure(f"notifications by the end: {notifications(wine.log.name)}")
 
 
+def check_source(wine, test, folder):
+    # Qt's DLLs are found beside the program.
+    shutil.copy(test, folder)
+    done = wine.run(os.path.join(folder, os.path.basename(test)), check=False, timeout=120)
+    output = done.stdout.decode(errors="replace")
+    if done.returncode != 0 or "[  PASSED  ]" not in output:
+        raise Failure(f"{os.path.basename(test)} ({done.returncode}):\n{output}"
+                      f"{done.stderr.decode(errors='replace')}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--packages", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--client", required=True)
+    parser.add_argument("--source-test", required=True)
     options = parser.parse_args()
     zips = glob.glob(os.path.join(options.packages, "*.zip"))
     if len(zips) != 1:
@@ -173,6 +185,8 @@ def main():
             check_app(wine, probe, os.path.join(workdir, os.path.basename(options.client)),
                       program)
             print("PASS UI Automation")
+            check_source(wine, options.source_test, os.path.dirname(program))
+            print("PASS notification source")
             return 0
         except Failure as failure:
             print(f"FAIL UI Automation: {failure}")
