@@ -100,7 +100,8 @@ def check_app(wine, probe, client, program):
     elements = tree(wine, client)
     if not elements or elements[0].name != CAPTION:
         raise Failure(f"the tree's root is not the window: {elements[:1]}")
-    print("before Generate:", elements)
+    print("before Generate the client sees:",
+          "; ".join(f"{e.type} {e.name!r}" for e in elements if e.name))
     values_read = check_fields(elements)
     if panels(elements):
         raise Failure(f"panels written before Generate: {panels(elements)}")
