@@ -1,6 +1,7 @@
 #include "platform/announcer.h"
 
 #include "platform/accessibility.h"
+#include "platform/systemannouncement.h"
 
 #include <QAccessible>
 #include <QWidget>
@@ -17,4 +18,5 @@ void Announcer::Announce(const QString& message)
         QAccessibleEvent shown(this, QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&shown);
     }
+    AnnounceToSystem(window_, message);
 }

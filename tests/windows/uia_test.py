@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""The Windows program as a Windows screen reader meets it: through UI Automation, under Wine.
+
+Usage: uia_test.py --packages DIR --probe PROBE.exe --client UIACLIENT.exe --source-test EXE
+
+The program runs from the portable zip in DIR. uiaclient.exe reads its window through UI
+Automation's client API: the four fields by name and control type, then, after real key and
+mouse events (xdotool) enter a party and press Generate, the panels' numbers. The
+notification that tells a screen reader the results is seen in Wine's own report of
+UiaRaiseNotificationEvent: Wine 10 takes the call and passes no event on, so no client can
+listen for it there. That the provider the notification is raised on is the window's own
+element to a client, eventsource_test.exe checks, run beside the program's DLLs.
+
+It needs Wine 10 (Debian 13): Wine 8 has no notification event, and its client cannot walk
+Qt's tree. Everything runs in a private Wine prefix on a private Xvfb; every wait is bounded.
+"""
+
+import argparse
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from wine_app_test import (CAPTION, GENERATE, LEVEL, MONSTERS, PARTY, RATING,  # noqa: E402
+                           Probe, Session, Wine, wait_until)
+from xsession import Failure, Xvfb  # noqa: E402
+
+# UI Automation's control type ids.
+SPINNER, EDIT, TEXT, BUTTON = 50016, 50004, 50020, 50000
+FIELDS = [("Party size", SPINNER, PARTY), ("Party level", SPINNER, LEVEL),
+          ("Monster count", SPINNER, MONSTERS), ("Challenge rating", EDIT, RATING)]
+# What a run enters, and what the panels and the notification must then say.
+RUNS = [
+    (("4", "5", "2", "5"), "3000", "750"),
+    # A second press raises a second notification, with the new share.
+    (("2", "5", "2", "5"), "3000", "1500"),
+]
+NOTIFICATION = re.compile(r'UiaRaiseNotificationEvent \((\w+), (\d+), (\d+), L"(.*)", L"(.*)"\)')
+ACTION_COMPLETED, IMPORTANT_MOST_RECENT = 2, 1
+# Wine reports the calls of its stubs on the fixme channel.
+TRACE = "-all,fixme+uiautomation"
+
+
+class Element:
+    def __init__(self, line):
+        depth, kind, focused, pattern, self.name, value = line.split("\t")
+        self.depth, self.type, self.focused = int(depth), int(kind), focused == "1"
+        self.writable = pattern == "0"
+        self.value = None if value == "-" else value
+
+    def __repr__(self):
+        return f"<{self.type} {self.name!r} value={self.value!r} focused={self.focused}>"
+
+
+def tree(wine, client):
+    done = wine.run(client, "tree", CAPTION, check=False, timeout=60)
+    if done.returncode != 0:
+        raise Failure(f"uiaclient failed ({done.returncode}): "
+                      f"{done.stderr.decode(errors='replace')}")
+    return [Element(line) for line in done.stdout.decode("utf-8").splitlines()]
+
+
+def check_fields(elements, entered=None):
+    """Each field is one spinner or edit element named by its label, with a writable value.
+    Returns whether the values could be read (Wine 10's client reads no value pattern's value)."""
+    values_read = False
+    for index, (name, kind, _) in enumerate(FIELDS):
+        found = [e for e in elements if e.name == name and e.type in (SPINNER, EDIT)]
+        if len(found) != 1 or found[0].type != kind or not found[0].writable:
+            raise Failure(f"{name!r}: want one element of type {kind} with a writable value, "
+                          f"got {found}")
+        if found[0].value is not None:
+            values_read = True
+            if entered and found[0].value != entered[index]:
+                raise Failure(f"{name!r} reads {found[0].value!r}, not {entered[index]!r}")
+    return values_read
+
+
+def panels(elements):
+    """The numbers of the text elements, in the window's order: the panels once written."""
+    return [e.name for e in elements if e.type == TEXT and re.fullmatch(r"\d+", e.name)]
+
+
+def notifications(log_path):
+    with open(log_path, encoding="utf-8", errors="replace") as log:
+        return NOTIFICATION.findall(log.read())
+
+
+def check_app(wine, probe, client, program):
+    wine.env["WINEDEBUG"] = TRACE
+    session = Session(wine, probe, wine.start(program))
+    wine.env["WINEDEBUG"] = "-all"
+    session.window()
+    elements = tree(wine, client)
+    if not elements or elements[0].name != CAPTION:
+        raise Failure(f"the tree's root is not the window: {elements[:1]}")
+    print("before Generate the client sees:",
+          "; ".join(f"{e.type} {e.name!r}" for e in elements if e.name))
+    values_read = check_fields(elements)
+    if panels(elements):
+        raise Failure(f"panels written before Generate: {panels(elements)}")
+    if notifications(wine.log.name):
+        raise Failure(f"a notification before Generate: {notifications(wine.log.name)}")
+
+    for count, (entered, total, each) in enumerate(RUNS, start=1):
+        for (_, _, place), text in zip(FIELDS, entered):
+            session.type_into(place, text)
+        session.click(GENERATE)
+        def written():
+            elements = tree(wine, client)
+            return elements if panels(elements) == [total, each] else None
+
+        try:
+            elements = wait_until(f"panels {total} and {each}", written)
+        except Failure:
+            raise Failure(f"after {entered}: {tree(wine, client)}") from None
+        check_fields(elements, entered)
+        # The notification leaves the focus on the button that was pressed.
+        focused = [e for e in elements[1:] if e.focused]
+        if [(e.type, e.name) for e in focused] != [(BUTTON, "Generate")]:
+            raise Failure(f"after Generate the focus is on {focused}")
+        message = f"Total XP: {total}, For each: {each}"
+        seen = wait_until(f"notification {count}",
+                          lambda: len(notifications(wine.log.name)) >= count)
+        seen = notifications(wine.log.name)
+        if len(seen) != count:
+            raise Failure(f"{len(seen)} notifications after {count} presses: {seen}")
+        provider, kind, processing, display, activity = seen[-1]
+        if (display != message or int(provider, 16) == 0 or int(kind) != ACTION_COMPLETED
+                or int(processing) != IMPORTANT_MOST_RECENT or not activity):
+            raise Failure(f"notification {seen[-1]}, want {message!r} from a provider, "
+                          f"kind {ACTION_COMPLETED}, processing {IMPORTANT_MOST_RECENT}")
+        print(f"after {', '.join(entered)} and Generate: panels {panels(elements)}, "
+              f"notification {display!r} (kind {kind}, processing {processing}, "
+              f"activity {activity!r})")
+    if not values_read:
+        print("note: this UI Automation serves no value pattern's value; the fields' values "
+              "were not read")
+    if session.close() != 0:
+        raise Failure("exit code not 0 on close")
+    # One notification a press, also counting any that came late.
+    if len(notifications(wine.log.name)) != len(RUNS):
+        raise Failure(f"notifications by the end: {notifications(wine.log.name)}")
+
+
+def check_source(wine, test, folder):
+    # Qt's DLLs are found beside the program.
+    shutil.copy(test, folder)
+    done = wine.run(os.path.join(folder, os.path.basename(test)), check=False, timeout=120)
+    output = done.stdout.decode(errors="replace")
+    if done.returncode != 0 or "[  PASSED  ]" not in output:
+        raise Failure(f"{os.path.basename(test)} ({done.returncode}):\n{output}"
+                      f"{done.stderr.decode(errors='replace')}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--packages", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--client", required=True)
+    parser.add_argument("--source-test", required=True)
+    options = parser.parse_args()
+    zips = glob.glob(os.path.join(options.packages, "*.zip"))
+    if len(zips) != 1:
+        print(f"want one zip in {options.packages}: run cpack first")
+        return 1
+
+    with tempfile.TemporaryDirectory(prefix="uia-test-") as workdir:
+        xvfb = Xvfb(workdir)
+        wine = Wine(workdir, xvfb.display)
+        try:
+            with zipfile.ZipFile(zips[0]) as archive:
+                archive.extractall(os.path.join(workdir, "portable"))
+            program = glob.glob(os.path.join(workdir, "portable", "*", "wyrmtally.exe"))[0]
+            for tool in (options.probe, options.client):
+                shutil.copy(tool, workdir)
+            probe = Probe(wine, os.path.join(workdir, os.path.basename(options.probe)))
+            wine.boot()
+            wine.set_decimal(".")
+            check_app(wine, probe, os.path.join(workdir, os.path.basename(options.client)),
+                      program)
+            print("PASS UI Automation")
+            check_source(wine, options.source_test, os.path.dirname(program))
+            print("PASS notification source")
+            return 0
+        except Failure as failure:
+            print(f"FAIL UI Automation: {failure}")
+            return 1
+        finally:
+            wine.stop()
+            xvfb.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
