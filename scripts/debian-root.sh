@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# Runs a command as root in a fresh Debian root, in a fresh clone of this checkout's HEAD:
+#
+#   scripts/debian-root.sh SUITE [--bind HOSTDIR:GUESTDIR]... -- COMMAND [ARGS...]
+#
+# SUITE is bookworm or trixie. The root is unpacked from a pristine minbase tarball kept in the
+# cache folder (made with debootstrap from the mirror in this machine's apt sources on the first
+# run), and it is removed again afterwards, whatever happened. Each --bind shows a host folder
+# inside the root. The command's status is the script's status.
+#
+# Everything runs in a private mount and PID namespace: nothing it mounts is seen outside, and
+# when it ends, every process started in the root ends with it, so no daemon a test spawned
+# can hold the root open.
+set -euo pipefail
+
+usage() {
+    echo "usage: $0 bookworm|trixie [--bind HOSTDIR:GUESTDIR]... -- COMMAND [ARGS...]" >&2
+    exit 2
+}
+
+[ $# -ge 1 ] || usage
+suite="$1"
+shift
+case "$suite" in
+bookworm | trixie) ;;
+*) usage ;;
+esac
+binds=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --bind)
+        [ $# -ge 2 ] || usage
+        binds+=("$2")
+        shift 2
+        ;;
+    --bind=*)
+        binds+=("${1#--bind=}")
+        shift
+        ;;
+    --)
+        shift
+        break
+        ;;
+    *) usage ;;
+    esac
+done
+[ $# -ge 1 ] || usage
+for bind in "${binds[@]}"; do
+    host_dir="${bind%%:*}"
+    guest_dir="${bind#*:}"
+    [ "$bind" != "$host_dir" ] && [ -d "$host_dir" ] && [ "${guest_dir#/}" != "$guest_dir" ] || {
+        echo "--bind $bind: want an existing host folder and an absolute guest path" >&2
+        exit 2
+    }
+done
+
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+cache="${WYRMTALLY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/wyrmtally}"
+
+# Mounting and chroot need root; the cache stays the caller's.
+if [ "$(id -u)" -ne 0 ]; then
+    exec sudo WYRMTALLY_CACHE="$cache" CI="${CI:-}" "$0" "$suite" \
+        "${binds[@]/#/--bind=}" -- "$@"
+fi
+if [ -z "${WYRMTALLY_ROOT_NAMESPACE:-}" ]; then
+    # unshare ignores SIGINT and SIGTERM while it waits, so a signal that reaches this shell is
+    # passed on to the namespace's first process, which cleans up; --kill-child does the same
+    # when unshare itself is killed.
+    WYRMTALLY_ROOT_NAMESPACE=1 WYRMTALLY_CACHE="$cache" \
+        unshare --mount --pid --fork --propagation private --kill-child=SIGTERM \
+        "$0" "$suite" "${binds[@]/#/--bind=}" -- "$@" &
+    unshare_pid=$!
+    trap 'pkill -TERM -P "$unshare_pid"' INT TERM HUP
+    status=0
+    while :; do
+        wait "$unshare_pid" && status=0 || status=$?
+        kill -0 "$unshare_pid" 2>/dev/null || break
+    done
+    exit "$status"
+fi
+# From here on this shell is the first process of its own PID namespace.
+[ "$$" -eq 1 ] || {
+    echo "$0: not the first process of a new PID namespace" >&2
+    exit 1
+}
+
+# The mirror this machine installs from: the first non-security entry of its apt sources.
+debian_mirror() {
+    local sources
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sources=$(awk 'tolower($1) == "uris:" { for (i = 2; i <= NF; i++) print $i }' \
+            /etc/apt/sources.list.d/debian.sources)
+    else
+        sources=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /:\/\//) { print $i; break } }' \
+            /etc/apt/sources.list)
+    fi
+    grep -v -- '-security' <<<"$sources" | head -n 1
+}
+
+tarball="$cache/roots/$suite-minbase.tar"
+mkdir -p "$cache/roots"
+(
+    # One maker at a time; a second run waits, then finds the tarball made.
+    flock 9
+    [ -f "$tarball" ] && exit 0
+    . "$repo/scripts/packages.sh"
+    ensure_packages debootstrap
+    mirror="$(debian_mirror)"
+    [ -n "$mirror" ] || {
+        echo "no Debian mirror found in this machine's apt sources" >&2
+        exit 1
+    }
+    staging="$(mktemp -d "$cache/roots/$suite.XXXXXX")"
+    trap 'rm -rf --one-file-system "$staging"' EXIT
+    echo "Making a pristine $suite root (debootstrap, once)"
+    debootstrap --variant=minbase --include=git,ca-certificates,sudo "$suite" \
+        "$staging/root" "$mirror" >"$staging/debootstrap.log" 2>&1 ||
+        {
+            tail -n 30 "$staging/debootstrap.log" >&2
+            exit 1
+        }
+    tar -C "$staging/root" --numeric-owner -cf "$staging/root.tar" .
+    mv "$staging/root.tar" "$tarball"
+) 9>"$cache/roots/$suite.lock"
+
+root="$(mktemp -d "${TMPDIR:-/var/tmp}/wyrmtally-$suite.XXXXXX")"
+child=""
+cleanup() {
+    set +e
+    trap - EXIT INT TERM HUP
+    # As the namespace's first process, kill -1 reaches every process in the root and no other.
+    [ "$$" -eq 1 ] && kill -KILL -1 2>/dev/null
+    wait 2>/dev/null
+    # A killed process may take a moment to let go of its files; in this private namespace a
+    # lazy unmount is the last resort, and it too takes the mounts out of the folder's tree.
+    local try
+    for try in 1 2 3 4 5; do
+        umount -R "$root" 2>/dev/null && break
+        sleep 0.2
+    done
+    umount -R -l "$root" 2>/dev/null
+    if awk -v root="$root" '$5 == root || index($5, root "/") == 1 { found = 1 } END { exit !found }' \
+        /proc/self/mountinfo; then
+        # Never remove a folder with a host folder still mounted in it.
+        echo "$0: $root is still mounted, left in place" >&2
+        return
+    fi
+    rm -rf --one-file-system "$root"
+}
+on_signal() {
+    cleanup
+    exit 130
+}
+trap cleanup EXIT
+trap on_signal INT TERM HUP
+
+# The root is a mount point of its own, so that one recursive unmount takes everything in it.
+mount --bind "$root" "$root"
+tar -C "$root" --numeric-owner -xpf "$tarball"
+mount -t proc proc "$root/proc"
+mount -t sysfs sysfs "$root/sys" 2>/dev/null || mount --rbind /sys "$root/sys"
+mount --bind /dev "$root/dev"
+mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts" ||
+    mount --bind /dev/pts "$root/dev/pts"
+mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
+cp -L --remove-destination /etc/resolv.conf "$root/etc/resolv.conf"
+# Downloaded packages are kept between roots, as apt keeps them on a machine; the root itself
+# stays fresh.
+mkdir -p "$cache/apt-$suite"
+mount --bind "$cache/apt-$suite" "$root/var/cache/apt/archives"
+for bind in "${binds[@]}"; do
+    mkdir -p "$root${bind#*:}"
+    mount --bind "${bind%%:*}" "$root${bind#*:}"
+done
+
+# The clone comes from a bundle of HEAD, so the root needs no view of this checkout.
+git -C "$repo" bundle create -q "$root/root/head.bundle" HEAD
+chroot "$root" git -c init.defaultBranch=main -c advice.detachedHead=false clone -q /root/head.bundle /root/wyrmtally
+rm -f "$root/root/head.bundle"
+
+guest_env=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+    LANG=C.UTF-8 CI="${CI:-}")
+[ -n "${TERM:-}" ] && guest_env+=(TERM="$TERM")
+# In the background so that a signal reaches the trap at once.
+chroot "$root" /usr/bin/env -i "${guest_env[@]}" /bin/sh -c 'cd /root/wyrmtally && exec "$@"' \
+    sh "$@" &
+child=$!
+status=0
+wait "$child" || status=$?
+exit "$status"
