@@ -124,13 +124,15 @@ mkdir -p "$cache/roots"
 ) 9>"$cache/roots/$suite.lock"
 
 root="$(mktemp -d "${TMPDIR:-/var/tmp}/wyrmtally-$suite.XXXXXX")"
-child=""
+debs=""
 cleanup() {
     set +e
     trap - EXIT INT TERM HUP
     # As the namespace's first process, kill -1 reaches every process in the root and no other.
     [ "$$" -eq 1 ] && kill -KILL -1 2>/dev/null
     wait 2>/dev/null
+    [ -n "$debs" ] && find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' \
+        -exec cp -l -n -t "$debs" {} + 2>/dev/null
     # A killed process may take a moment to let go of its files; in this private namespace a
     # lazy unmount is the last resort, and it too takes the mounts out of the folder's tree.
     local try
@@ -165,9 +167,11 @@ mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts" ||
 mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
 cp -L --remove-destination /etc/resolv.conf "$root/etc/resolv.conf"
 # Downloaded packages are kept between roots, as apt keeps them on a machine; the root itself
-# stays fresh.
-mkdir -p "$cache/apt-$suite"
-mount --bind "$cache/apt-$suite" "$root/var/cache/apt/archives"
+# stays fresh. They are linked in and out rather than shared, since apt locks its folder and
+# roots may run side by side.
+debs="$cache/apt-$suite"
+mkdir -p "$debs"
+find "$debs" -maxdepth 1 -name '*.deb' -exec cp -l -t "$root/var/cache/apt/archives" {} +
 for bind in "${binds[@]}"; do
     mkdir -p "$root${bind#*:}"
     mount --bind "${bind%%:*}" "$root${bind#*:}"
