@@ -125,6 +125,9 @@ mkdir -p "$cache/roots"
 
 root="$(mktemp -d "${TMPDIR:-/var/tmp}/wyrmtally-$suite.XXXXXX")"
 debs=""
+mounts_in_root() {
+    awk -v root="$root" 'index($5, root "/") == 1 { print $5 }' /proc/self/mountinfo
+}
 cleanup() {
     set +e
     trap - EXIT INT TERM HUP
@@ -133,16 +136,18 @@ cleanup() {
     wait 2>/dev/null
     [ -n "$debs" ] && find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' \
         -exec cp -l -n -t "$debs" {} + 2>/dev/null
-    # A killed process may take a moment to let go of its files; in this private namespace a
-    # lazy unmount is the last resort, and it too takes the mounts out of the folder's tree.
-    local try
-    for try in 1 2 3 4 5; do
-        umount -R "$root" 2>/dev/null && break
-        sleep 0.2
-    done
-    umount -R -l "$root" 2>/dev/null
-    if awk -v root="$root" '$5 == root || index($5, root "/") == 1 { found = 1 } END { exit !found }' \
-        /proc/self/mountinfo; then
+    # Newest first. A killed process may take a moment to let go of its files; in this private
+    # namespace a lazy unmount is the last resort, and it too takes a mount out of the tree.
+    local mount_point try
+    while read -r mount_point; do
+        mount_point="$(printf '%b' "$mount_point")"
+        for try in 1 2 3 4 5; do
+            umount "$mount_point" 2>/dev/null && break
+            sleep 0.2
+        done
+        mountpoint -q "$mount_point" && umount -l "$mount_point"
+    done < <(mounts_in_root | tac)
+    if [ -n "$(mounts_in_root)" ]; then
         # Never remove a folder with a host folder still mounted in it.
         echo "$0: $root is still mounted, left in place" >&2
         return
@@ -156,8 +161,6 @@ on_signal() {
 trap cleanup EXIT
 trap on_signal INT TERM HUP
 
-# The root is a mount point of its own, so that one recursive unmount takes everything in it.
-mount --bind "$root" "$root"
 tar -C "$root" --numeric-owner -xpf "$tarball"
 mount -t proc proc "$root/proc"
 mount -t sysfs sysfs "$root/sys" 2>/dev/null || mount --rbind /sys "$root/sys"
