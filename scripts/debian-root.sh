@@ -125,6 +125,14 @@ mkdir -p "$cache/roots"
 
 root="$(mktemp -d "${TMPDIR:-/var/tmp}/wyrmtally-$suite.XXXXXX")"
 debs=""
+# Links (or copies, across file systems) each package file of FROM that TO lacks; a file name holds the package's version.
+link_debs() {
+    local deb
+    for deb in "$1"/*.deb; do
+        [ -e "$deb" ] && [ ! -e "$2/${deb##*/}" ] && { ln "$deb" "$2/" 2>/dev/null || cp "$deb" "$2/"; }
+    done
+    return 0
+}
 mounts_in_root() {
     awk -v root="$root" 'index($5, root "/") == 1 { print $5 }' /proc/self/mountinfo
 }
@@ -134,8 +142,7 @@ cleanup() {
     # As the namespace's first process, kill -1 reaches every process in the root and no other.
     [ "$$" -eq 1 ] && kill -KILL -1 2>/dev/null
     wait 2>/dev/null
-    [ -n "$debs" ] && find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' \
-        -exec cp -l -n -t "$debs" {} + 2>/dev/null
+    [ -n "$debs" ] && link_debs "$root/var/cache/apt/archives" "$debs"
     # Newest first. A killed process may take a moment to let go of its files; in this private
     # namespace a lazy unmount is the last resort, and it too takes a mount out of the tree.
     local mount_point try
@@ -174,7 +181,7 @@ cp -L --remove-destination /etc/resolv.conf "$root/etc/resolv.conf"
 # roots may run side by side.
 debs="$cache/apt-$suite"
 mkdir -p "$debs"
-find "$debs" -maxdepth 1 -name '*.deb' -exec cp -l -t "$root/var/cache/apt/archives" {} +
+link_debs "$debs" "$root/var/cache/apt/archives"
 for bind in "${binds[@]}"; do
     mkdir -p "$root${bind#*:}"
     mount --bind "${bind%%:*}" "$root${bind#*:}"
