@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QWidget>
+#include <QtGlobal>
 
 Announcer::Announcer(QWidget* window) : QObject(window), window_(window)
 {
@@ -13,8 +14,24 @@ Announcer::Announcer(QWidget* window) : QObject(window), window_(window)
 void Announcer::Announce(const QString& message)
 {
     message_ = message;
-    if (QAccessible::isActive()) {
-        QAccessibleEvent shown(this, QAccessible::ObjectShow);
-        QAccessible::updateAccessibility(&shown);
-    }
+    if (QAccessible::isActive())
+        Notify();
+}
+
+// The one place that knows how a message reaches assistive technology.
+void Announcer::Notify()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Qt's own announcement: AT-SPI's Announcement signal, UI Automation's notification. It
+    // comes from the window, which every screen reader knows; it interrupts, since the user
+    // has just asked for the results.
+    QAccessibleAnnouncementEvent announcement(window_, message_);
+    announcement.setPoliteness(QAccessible::AnnouncementPoliteness::Assertive);
+    QAccessible::updateAccessibility(&announcement);
+#else
+    // Before Qt had announcements: the notification is shown anew, and a screen reader reads a
+    // notification that appears.
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+#endif
 }
