@@ -37,8 +37,8 @@ def orca_major():
 
 # How Orca names a control it presents. Up to Orca 43 (Debian 12): name, value, role, with
 # AT-SPI's role names ("push button", "label"). Orca 48 (Debian 13): name, role, value, a push
-# button as "button", and a label without its role. It also says "Text unselected." once
-# typing replaces a field's selected text. Nothing else differs in the steps below.
+# button as "button", and a label without its role. What else differs between the two, such
+# as Orca 43's "notification" before the results, the steps below do not ask for.
 SPIN, TEXT, BUTTON, LABEL = "spin button", "text", "push button", "label"
 
 
