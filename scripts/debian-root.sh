@@ -48,10 +48,10 @@ done
 for bind in "${binds[@]}"; do
     host_dir="${bind%%:*}"
     guest_dir="${bind#*:}"
-    [ "$bind" != "$host_dir" ] && [ -d "$host_dir" ] && [ "${guest_dir#/}" != "$guest_dir" ] || {
+    if [ "$bind" = "$host_dir" ] || [ ! -d "$host_dir" ] || [ "${guest_dir#/}" = "$guest_dir" ]; then
         echo "--bind $bind: want an existing host folder and an absolute guest path" >&2
         exit 2
-    }
+    fi
 done
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
@@ -145,10 +145,10 @@ cleanup() {
     [ -n "$debs" ] && link_debs "$root/var/cache/apt/archives" "$debs"
     # Newest first. A killed process may take a moment to let go of its files; in this private
     # namespace a lazy unmount is the last resort, and it too takes a mount out of the tree.
-    local mount_point try
+    local mount_point
     while read -r mount_point; do
         mount_point="$(printf '%b' "$mount_point")"
-        for try in 1 2 3 4 5; do
+        for _ in 1 2 3 4 5; do
             umount "$mount_point" 2>/dev/null && break
             sleep 0.2
         done

@@ -13,7 +13,8 @@ names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins \
     fonts-liberation; do
     # Debian 13 renamed the libraries whose ABI holds a time_t (64-bit time): libqt6core6t64.
-    grep -qxE "$(sed 's/[.+]/\\&/g' <<<"$package")(t64)?" <<<"$names" ||
+    pattern=${package//./\\.}
+    grep -qxE "${pattern//+/\\+}(t64)?" <<<"$names" ||
         fail "Depends lacks $package: $depends"
 done
 
