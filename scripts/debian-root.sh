@@ -48,7 +48,8 @@ done
 for bind in "${binds[@]}"; do
     host_dir="${bind%%:*}"
     guest_dir="${bind#*:}"
-    if [ "$bind" = "$host_dir" ] || [ ! -d "$host_dir" ] || [ "${guest_dir#/}" = "$guest_dir" ]; then
+    if [ "$bind" = "$host_dir" ] || [ ! -d "$host_dir" ] ||
+        [ "${guest_dir#/}" = "$guest_dir" ]; then
         echo "--bind $bind: want an existing host folder and an absolute guest path" >&2
         exit 2
     fi
@@ -91,7 +92,8 @@ debian_mirror() {
         sources=$(awk 'tolower($1) == "uris:" { for (i = 2; i <= NF; i++) print $i }' \
             /etc/apt/sources.list.d/debian.sources)
     else
-        sources=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /:\/\//) { print $i; break } }' \
+        sources=$(awk '$1 == "deb" {
+                for (i = 2; i <= NF; i++) if ($i ~ /:\/\//) { print $i; break } }' \
             /etc/apt/sources.list)
     fi
     grep -v -- '-security' <<<"$sources" | head -n 1
@@ -125,11 +127,13 @@ mkdir -p "$cache/roots"
 
 root="$(mktemp -d "${TMPDIR:-/var/tmp}/wyrmtally-$suite.XXXXXX")"
 debs=""
-# Links (or copies, across file systems) each package file of FROM that TO lacks; a file name holds the package's version.
+# Links (or copies, across file systems) each package file of FROM that TO lacks; a file's
+# name holds its package's version.
 link_debs() {
     local deb
     for deb in "$1"/*.deb; do
-        [ -e "$deb" ] && [ ! -e "$2/${deb##*/}" ] && { ln "$deb" "$2/" 2>/dev/null || cp "$deb" "$2/"; }
+        [ -e "$deb" ] && [ ! -e "$2/${deb##*/}" ] &&
+            { ln "$deb" "$2/" 2>/dev/null || cp "$deb" "$2/"; }
     done
     return 0
 }
@@ -189,7 +193,8 @@ done
 
 # The clone comes from a bundle of HEAD, so the root needs no view of this checkout.
 git -C "$repo" bundle create -q "$root/root/head.bundle" HEAD
-chroot "$root" git -c init.defaultBranch=main -c advice.detachedHead=false clone -q /root/head.bundle /root/wyrmtally
+chroot "$root" git -c init.defaultBranch=main -c advice.detachedHead=false \
+    clone -q /root/head.bundle /root/wyrmtally
 rm -f "$root/root/head.bundle"
 
 guest_env=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
