@@ -58,7 +58,8 @@ done
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${WYRMTALLY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/wyrmtally}"
 
-# Mounting and chroot need root; the cache stays the caller's.
+# Mounting and chroot need root; the cache folder stays the caller's, as the cross Qt in it.
+mkdir -p "$cache"
 if [ "$(id -u)" -ne 0 ]; then
     exec sudo WYRMTALLY_CACHE="$cache" CI="${CI:-}" "$0" "$suite" \
         "${binds[@]/#/--bind=}" -- "$@"
@@ -191,7 +192,9 @@ for bind in "${binds[@]}"; do
     mount --bind "${bind%%:*}" "$root${bind#*:}"
 done
 
-# The clone comes from a bundle of HEAD, so the root needs no view of this checkout.
+# The clone comes from a bundle of HEAD, so the root needs no view of this checkout; what is
+# not committed is not in it.
+echo "A fresh $suite root, with a clone of $(git -C "$repo" log -1 --format='%h %s')"
 git -C "$repo" bundle create -q "$root/root/head.bundle" HEAD
 chroot "$root" git -c init.defaultBranch=main -c advice.detachedHead=false \
     clone -q /root/head.bundle /root/wyrmtally
