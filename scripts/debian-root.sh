@@ -61,7 +61,8 @@ cache="${WYRMTALLY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/wyrmtally}"
 # Mounting and chroot need root; the cache folder stays the caller's, as the cross Qt in it.
 mkdir -p "$cache"
 if [ "$(id -u)" -ne 0 ]; then
-    exec sudo WYRMTALLY_CACHE="$cache" CI="${CI:-}" "$0" "$suite" \
+    exec sudo WYRMTALLY_CACHE="$cache" CI="${CI:-}" JOBS="${JOBS:-}" \
+        CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-}" "$0" "$suite" \
         "${binds[@]/#/--bind=}" -- "$@"
 fi
 if [ -z "${WYRMTALLY_ROOT_NAMESPACE:-}" ]; then
@@ -200,9 +201,12 @@ chroot "$root" git -c init.defaultBranch=main -c advice.detachedHead=false \
     clone -q /root/head.bundle /root/wyrmtally
 rm -f "$root/root/head.bundle"
 
+# A clean environment; of the caller's, only whether this is CI and how many jobs to run.
 guest_env=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
     LANG=C.UTF-8 CI="${CI:-}")
-[ -n "${TERM:-}" ] && guest_env+=(TERM="$TERM")
+for name in TERM JOBS CMAKE_BUILD_PARALLEL_LEVEL; do
+    [ -n "${!name:-}" ] && guest_env+=("$name=${!name}")
+done
 # In the background so that a signal reaches the trap at once.
 chroot "$root" /usr/bin/env -i "${guest_env[@]}" /bin/sh -c 'cd /root/wyrmtally && exec "$@"' \
     sh "$@" &
