@@ -69,8 +69,12 @@ if [ -z "${WYRMTALLY_ROOT_NAMESPACE:-}" ]; then
     # unshare ignores SIGINT and SIGTERM while it waits, so a signal that reaches this shell is
     # passed on to the namespace's first process, which cleans up; --kill-child does the same
     # when unshare itself is killed.
+    # In a chroot, such as one of these roots when CI runs in it, / is no mount point and its
+    # propagation cannot change; the mounts there are those of the namespace around it.
+    propagation=private
+    mountpoint -q / || propagation=unchanged
     WYRMTALLY_ROOT_NAMESPACE=1 WYRMTALLY_CACHE="$cache" \
-        unshare --mount --pid --fork --propagation private --kill-child=SIGTERM \
+        unshare --mount --pid --fork --propagation "$propagation" --kill-child=SIGTERM \
         "$0" "$suite" "${binds[@]/#/--bind=}" -- "$@" &
     unshare_pid=$!
     trap 'pkill -TERM -P "$unshare_pid"' INT TERM HUP
