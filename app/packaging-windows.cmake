@@ -13,7 +13,13 @@ install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6
         DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
 install(FILES $<TARGET_FILE:Qt6::QICOPlugin> DESTINATION imageformats)
-install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+# Qt 6.7 replaced the Vista style by the modern Windows style.
+if(TARGET Qt6::QModernWindowsStylePlugin)
+    set(style_plugin Qt6::QModernWindowsStylePlugin)
+else()
+    set(style_plugin Qt6::QWindowsVistaStylePlugin)
+endif()
+install(FILES $<TARGET_FILE:${style_plugin}> DESTINATION styles)
 
 # The compiler's own run-time DLLs, wherever this MinGW keeps them.
 foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
@@ -27,7 +33,8 @@ endforeach()
 
 # The copies that ship lose their symbols and debug sections: most of libstdc++'s 23 MB.
 set(shipped wyrmtally.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll
-    imageformats/qico.dll styles/qwindowsvistastyle.dll libgcc_s_seh-1.dll libstdc++-6.dll
+    imageformats/qico.dll styles/$<TARGET_FILE_NAME:${style_plugin}> libgcc_s_seh-1.dll
+    libstdc++-6.dll
     libwinpthread-1.dll)
 install(CODE "
     foreach(file ${shipped})

@@ -16,8 +16,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_test import main_window  # noqa: E402
 from xsession import Failure, Session, wait_until  # noqa: E402
 
-INPUTS = [("Party size", "spin button"), ("Party level", "spin button"),
-          ("Monster count", "spin button"), ("Challenge rating", "text")]
+# Roles go by pyatspi's constants: AT-SPI renames roles between versions ("push button" is
+# "button" from 2.56 on), while their values stay.
+INPUTS = [("Party size", "ROLE_SPIN_BUTTON"), ("Party level", "ROLE_SPIN_BUTTON"),
+          ("Monster count", "ROLE_SPIN_BUTTON"), ("Challenge rating", "ROLE_TEXT")]
 PANELS = [("Total XP:", "300"), ("For each:", "150")]
 # What the captions read as: the block captions are hidden, each field's short caption stands
 # for the field's name.
@@ -59,14 +61,15 @@ def showing(pyatspi, node):
 
 def check_inputs(pyatspi, tree):
     for name, role in INPUTS:
-        found = [node for node in tree if node.name == name and node.getRoleName() == role]
+        found = [node for node in tree
+                 if node.name == name and node.getRole() == getattr(pyatspi, role)]
         if len(found) != 1:
             raise Failure(f"no single {role} named {name!r}: "
                           f"{[(n.name, n.getRoleName()) for n in tree if n.name == name]}")
         if labelled_by(pyatspi, found[0]) != name:
             raise Failure(f"{name} is labelled by {labelled_by(pyatspi, found[0])!r}, "
                           "not by its caption standing for its name")
-        if role == "spin button":
+        if role == "ROLE_SPIN_BUTTON":
             value = found[0].queryValue()
             if (value.currentValue, value.minimumValue, value.maximumValue) != (1, 1, 99):
                 raise Failure(f"{name} reads {value.currentValue} in "
@@ -76,7 +79,7 @@ def check_inputs(pyatspi, tree):
 def panels(pyatspi, tree):
     """The result panels by the label that names them, with their texts."""
     return {labelled_by(pyatspi, node): text_of(node) for node in tree
-            if node.getRoleName() == "label" and labelled_by(pyatspi, node)}
+            if node.getRole() == pyatspi.ROLE_LABEL and labelled_by(pyatspi, node)}
 
 
 def run(pyatspi, session, program_path):
@@ -88,7 +91,7 @@ def run(pyatspi, session, program_path):
                          lambda: application(pyatspi, "Wyrmtally"), program)
         check_inputs(pyatspi, list(walk(app)))
         captions = sorted(node.name for node in walk(app) if showing(pyatspi, node) and
-                          node.getRoleName() == "label" and not labelled_by(pyatspi, node))
+                          node.getRole() == pyatspi.ROLE_LABEL and not labelled_by(pyatspi, node))
         if captions != CAPTIONS:
             raise Failure(f"the captions read {captions}, expected {CAPTIONS}")
         if panels(pyatspi, list(walk(app))) != {label: "" for label, _ in PANELS}:
@@ -102,7 +105,7 @@ def run(pyatspi, session, program_path):
         wait_until(f"the panels reading {expected}",
                    lambda: panels(pyatspi, list(walk(app))) == expected, program)
         party = next(node for node in walk(app)
-                     if node.name == "Party size" and node.getRoleName() == "spin button")
+                     if node.name == "Party size" and node.getRole() == pyatspi.ROLE_SPIN_BUTTON)
         if party.queryValue().currentValue != 2:
             raise Failure(f"Party size reads {party.queryValue().currentValue} after Up, not 2")
     finally:

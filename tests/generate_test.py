@@ -68,7 +68,7 @@ class Running:
         # A caption that names a field reads as that name too: the control is the one that
         # is not a label.
         found = [node for node in walk(self.app)
-                 if node.name == name and node.getRoleName() != "label"]
+                 if node.name == name and node.getRole() != self.pyatspi.ROLE_LABEL]
         if len(found) != 1:
             raise Failure(f"{len(found)} accessible objects named {name!r}, expected one")
         return found[0]
@@ -176,7 +176,7 @@ def check_long_message(pyatspi, session, program_path, text):
                 place[1] + size[1] > screen[1]:
             raise Failure(f"the error box, {size} at {place}, leaves the {screen} screen")
         ok = [node for node in walk(running.app)
-              if node.getRoleName() == "push button" and node.name == "OK"]
+              if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == "OK"]
         if len(ok) != 1:
             raise Failure(f"{len(ok)} OK buttons in the program")
         extents = ok[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)

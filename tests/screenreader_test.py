@@ -10,6 +10,7 @@ says after each step. If Orca cannot run here, the test says so and fails.
 """
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -24,45 +25,78 @@ QUIET = 0.6
 # A blind user hears the results of Generate within this time of pressing it.
 RESULT_WAIT = 3.0
 
+
+def orca_major():
+    done = subprocess.run(["orca", "--version"], capture_output=True, text=True, timeout=WAIT,
+                          env=dict(os.environ, DISPLAY=""))
+    found = re.search(r"(\d+)\.\d+", done.stdout)
+    if not found:
+        raise Failure(f"no version in orca --version: {done.stdout!r}")
+    return int(found.group(1))
+
+
+# How Orca names a control it presents. Up to Orca 43 (Debian 12): name, value, role, with
+# AT-SPI's role names ("push button", "label"). Orca 48 (Debian 13): name, role, value, a push
+# button as "button", and a label without its role. What else differs between the two, such
+# as Orca 43's "notification" before the results, the steps below do not ask for.
+SPIN, TEXT, BUTTON, LABEL = "spin button", "text", "push button", "label"
+
+
+def control(orca, name, role, value=""):
+    """What Orca of major version `orca` says of a control the focus or the review lands on."""
+    if orca >= 48:
+        words = (name, {BUTTON: "button", LABEL: ""}.get(role, role), value)
+    else:
+        words = (name, value, role)
+    return " ".join(word for word in words if word)
+
+
 # (what the user does, keys or ("type", text), what Orca says in that order, what it must not
 # say). An utterance matches a phrase when it contains it; a forbidden phrase is an
 # utterance of exactly that (stripped). Orca echoes each key, as "4 " or "tab "; a typed
 # character must be heard once, not echoed and then read back.
 TYPE = "type"
-STEPS = [
-    ("Party size: type 4", (TYPE, "4"), ["4"], []),
-    ("Tab to Party level", ("Tab",), ["Party level 1 spin button"], []),
-    ("Party level: type 5", (TYPE, "5"), ["5"], []),
-    ("Tab to Monster count", ("Tab",), ["Monster count 1 spin button"], []),
-    ("Monster count: type 2", (TYPE, "2"), ["2"], []),
-    ("Tab to Challenge rating", ("Tab",), ["Challenge rating text"], []),
-    ("Challenge rating: type 5", (TYPE, "5"), ["5"], []),
-    ("Tab to Generate", ("Tab",), ["Generate push button"], []),
-    ("Space on Generate", ("space",), ["Total XP: 3000", "For each: 750"], []),
-    ("Space again: heard again", ("space",), ["Total XP: 3000", "For each: 750"], []),
-    ("review the first line", ("Insert+KP_Home",), ["Total XP:"], ["Party: Total XP:"]),
-    ("review the next line", ("KP_Page_Up",), ["Party size 4 Party level 5 3000"], []),
-    ("review its last item", ("Insert+KP_End",), ["0"], []),
-    ("review that object", ("Insert+KP_Begin",), ["Total XP: 3000 label"], []),
-    ("review the next line", ("KP_Page_Up",), ["For each:"], []),
-    ("review the next line", ("KP_Page_Up",), ["Monster count 2 Challenge rating 5 750"], []),
-    ("review its last item", ("Insert+KP_End",), ["0"], []),
-    ("review that object", ("Insert+KP_Begin",), ["For each: 750 label"], []),
-    ("back to Party size", ("shift+Tab",) * 4, ["Party size 4 spin button"], []),
-    ("BackSpace empties it", ("BackSpace",), ["backspace"], ["1"]),
-    ("type 1", (TYPE, "1"), ["1"], []),
-    ("type 5", (TYPE, "5"), ["5"], ["15"]),
-    ("type 0", (TYPE, "0"), ["0"], ["150"]),
-    ("Tab away from 150", ("Tab",), ["Party level 5 spin button"], ["99", "150"]),
-    ("review the line", ("KP_Up",), ["Party size 99 Party level 5 3000"], []),
-    ("Up steps the level", ("Up",), ["6"], []),
-    ("Tab to Challenge rating", ("Tab", "Tab"), ["Challenge rating text"], []),
-    ("type x", (TYPE, "x"), ["x"], []),
-    ("Tab to Generate", ("Tab",), ["Generate push button"], []),
-    ("Space opens the error box", ("space",),
-     ["Wyrmtally", "'x' is not a valid floating point value", "OK push button"], []),
-    ("Return closes it", ("Return",), ["Generate push button"], []),
-]
+
+
+def steps(orca):
+    def c(*arguments):
+        return control(orca, *arguments)
+
+    return [
+        ("Party size: type 4", (TYPE, "4"), ["4"], []),
+        ("Tab to Party level", ("Tab",), [c("Party level", SPIN, "1")], []),
+        ("Party level: type 5", (TYPE, "5"), ["5"], []),
+        ("Tab to Monster count", ("Tab",), [c("Monster count", SPIN, "1")], []),
+        ("Monster count: type 2", (TYPE, "2"), ["2"], []),
+        ("Tab to Challenge rating", ("Tab",), [c("Challenge rating", TEXT)], []),
+        ("Challenge rating: type 5", (TYPE, "5"), ["5"], []),
+        ("Tab to Generate", ("Tab",), [c("Generate", BUTTON)], []),
+        ("Space on Generate", ("space",), ["Total XP: 3000", "For each: 750"], []),
+        ("Space again: heard again", ("space",), ["Total XP: 3000", "For each: 750"], []),
+        ("review the first line", ("Insert+KP_Home",), ["Total XP:"], ["Party: Total XP:"]),
+        ("review the next line", ("KP_Page_Up",), ["Party size 4 Party level 5 3000"], []),
+        ("review its last item", ("Insert+KP_End",), ["0"], []),
+        ("review that object", ("Insert+KP_Begin",), [c("Total XP: 3000", LABEL)], []),
+        ("review the next line", ("KP_Page_Up",), ["For each:"], []),
+        ("review the next line", ("KP_Page_Up",),
+         ["Monster count 2 Challenge rating 5 750"], []),
+        ("review its last item", ("Insert+KP_End",), ["0"], []),
+        ("review that object", ("Insert+KP_Begin",), [c("For each: 750", LABEL)], []),
+        ("back to Party size", ("shift+Tab",) * 4, [c("Party size", SPIN, "4")], []),
+        ("BackSpace empties it", ("BackSpace",), ["backspace"], ["1"]),
+        ("type 1", (TYPE, "1"), ["1"], []),
+        ("type 5", (TYPE, "5"), ["5"], ["15"]),
+        ("type 0", (TYPE, "0"), ["0"], ["150"]),
+        ("Tab away from 150", ("Tab",), [c("Party level", SPIN, "5")], ["99", "150"]),
+        ("review the line", ("KP_Up",), ["Party size 99 Party level 5 3000"], []),
+        ("Up steps the level", ("Up",), ["6"], []),
+        ("Tab to Challenge rating", ("Tab", "Tab"), [c("Challenge rating", TEXT)], []),
+        ("type x", (TYPE, "x"), ["x"], []),
+        ("Tab to Generate", ("Tab",), [c("Generate", BUTTON)], []),
+        ("Space opens the error box", ("space",),
+         ["Wyrmtally", "'x' is not a valid floating point value", c("OK", BUTTON)], []),
+        ("Return closes it", ("Return",), [c("Generate", BUTTON)], []),
+    ]
 
 
 def phrases_in_order(spoken, phrases):
@@ -98,7 +132,10 @@ def act(x, action):
 
 
 def run(session, program_path):
+    """Runs the steps; returns how many there were."""
     speech, x = session.speech, session.x
+    orca = orca_major()
+    table = steps(orca)
     program = session.start(program_path)
     try:
         window = main_window(x, program)
@@ -108,9 +145,9 @@ def run(session, program_path):
         if said != [session.screen_reader.READY]:
             raise Failure(f"Orca said {said[1:]} at start-up, before any key")
         x.click(window, *FIRST_FIELD)
-        quiet_after(speech, len(said), ["Party size 1 spin button"], WAIT)
+        quiet_after(speech, len(said), [control(orca, "Party size", SPIN, "1")], WAIT)
         failures = []
-        for name, action, expected, forbidden in STEPS:
+        for name, action, expected, forbidden in table:
             started = len(speech.spoken())
             act(x, action)
             timeout = RESULT_WAIT if "Total XP: 3000" in expected else WAIT
@@ -129,6 +166,7 @@ def run(session, program_path):
             raise Failure("\n".join(failures))
     finally:
         program.stop()
+    return len(table)
 
 
 def versions():
@@ -144,14 +182,14 @@ def main():
     try:
         with Session("wyrmtally-orca-test-", accessibility=True, screen_reader=True) as session:
             try:
-                run(session, sys.argv[1])
+                count = run(session, sys.argv[1])
             finally:
                 print(f"Orca said ({versions()}):", *session.speech.spoken(), sep="\n  ",
                       flush=True)
     except Failure as failure:
         print(f"FAIL {failure}", flush=True)
         return 1
-    print(f"{len(STEPS)} steps heard as expected")
+    print(f"{count} steps heard as expected")
     return 0
 
 

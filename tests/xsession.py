@@ -328,17 +328,15 @@ class SpeechDispatcher:
         _stop(self.process)
 
 
-# Orca's own launcher will not start beside another Orca of the same user anywhere on the
-# machine, and with --replace it kills them all; its main entry, started here, minds its own bus.
-_ORCA = """import sys
-from orca import orca
-orca.getSettingsManager().activate(None, {})
-sys.exit(orca.main())
-"""
+# Orca's launcher will not start beside any other Orca of the same user on the machine (a
+# desktop's, another test run's), and with --replace it kills them all. It looks for them with
+# pgrep; in this session the one Orca is this one, so its PATH holds a pgrep that finds none.
+_NO_OTHER_ORCAS = "#!/bin/sh\nexit 1\n"
 
 
 class ScreenReader:
-    """Orca with its default settings in a home of its own, ready once it has said so."""
+    """Orca started by its command line, with its default settings in a home of its own (it
+    writes its settings file in the folder given), ready once it has said so."""
 
     READY = "Screen reader on."
 
@@ -349,13 +347,21 @@ class ScreenReader:
             ("XDG_CACHE_HOME", ".cache"))}
         for folder in dirs.values():
             os.makedirs(folder)
+        prefs = os.path.join(dirs["XDG_DATA_HOME"], "orca")
+        os.makedirs(prefs)
+        tools = os.path.join(home, "bin")
+        os.mkdir(tools)
+        pgrep = os.path.join(tools, "pgrep")
+        with open(pgrep, "w") as script:
+            script.write(_NO_OTHER_ORCAS)
+        os.chmod(pgrep, 0o755)
         self.log_path = os.path.join(workdir, "orca.log")
         orca_env = dict(env, HOME=home, SPEECHD_ADDRESS=speech.address, GSETTINGS_BACKEND="memory",
-                        **dirs)
+                        PATH=f"{tools}:{env.get('PATH', os.defpath)}", **dirs)
         with open(self.log_path, "wb") as log:
             try:
                 self.process = subprocess.Popen(
-                    ["/usr/bin/python3", "-c", _ORCA], env=orca_env,
+                    ["orca", "--user-prefs", prefs], env=orca_env,
                     stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                     preexec_fn=die_with_parent)
             except OSError as error:

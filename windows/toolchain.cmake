@@ -7,3 +7,6 @@ list(APPEND CMAKE_FIND_ROOT_PATH "${WYRMTALLY_QT_PREFIX}")
 set(CMAKE_PREFIX_PATH "${WYRMTALLY_QT_PREFIX}")
 set(QT_HOST_PATH /usr)
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+# The plugins ship beside the program, so their targets are wanted; Debian's Qt 6.8 imports
+# them only when asked.
+set(QT_SKIP_AUTO_PLUGIN_INCLUSION OFF)

@@ -12,7 +12,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins \
     fonts-liberation; do
-    grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
+    # Debian 13 renamed the libraries whose ABI holds a time_t (64-bit time): libqt6core6t64.
+    pattern=${package//./\\.}
+    grep -qxE "${pattern//+/\\+}(t64)?" <<<"$names" ||
+        fail "Depends lacks $package: $depends"
 done
 
 # On a Wayland desktop with no XWayland the program starts only with Qt's Wayland plugin.
