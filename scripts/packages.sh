@@ -19,8 +19,9 @@ TEST_PACKAGES="libgtest-dev python3 xvfb xauth x11-utils xdotool xclip dbus-daem
 # file about each binary, lintian checks the result, and appstream's version chooses the
 # metainfo's form (app/packaging.cmake).
 PACKAGE_PACKAGES="dpkg-dev file lintian appstream"
-# What the fuzz build needs on top of the build packages: clang and its libFuzzer runtime.
-FUZZ_PACKAGES="clang libclang-rt-14-dev"
+# What the fuzz build needs on top of the build packages: clang and its libFuzzer runtime, of
+# whichever version the release has.
+FUZZ_PACKAGES="clang libclang-rt-dev"
 # What tools/icons/generate.py needs to redraw the icon files; neither the build nor the tests do.
 ICON_PACKAGES="librsvg2-bin python3-pil icoutils"
 # What the Windows build and its tests need: the MinGW cross compiler with POSIX threads (the
