@@ -20,11 +20,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from mainwindow import FIRST_FIELD, main_window  # noqa: E402
 from xsession import WAIT, Session, Xlib, wait_until  # noqa: E402
 
 LENGTHS = [1, 10**4, 10**5, 10**6, 4 * 10**6]
-CAPTION = "Wyrmtally for D&D"
-FIRST_FIELD = (36, 35)
 
 
 def cpu_ticks(pid):
@@ -50,7 +49,7 @@ def time_to_box(session, xlib, program_path, length):
     x = session.x
     program = session.start(program_path)
     try:
-        window = wait_until("the main window", lambda: x.visible_windows(CAPTION), program)[0]
+        window = main_window(x, program)
         x.click(window, *FIRST_FIELD)
         wait_until("the focus on the main window", lambda: x.focus() == window, program)
         x.keys("Tab", "Tab", "Tab", "ctrl+a")

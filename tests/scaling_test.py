@@ -18,7 +18,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_test import PLACE, SIZE, close_and_check_exit, main_window  # noqa: E402
+from app_test import close_and_check_exit  # noqa: E402
+from mainwindow import PLACE, SIZE, main_window  # noqa: E402
 from xsession import Failure, Session, die_with_parent, run_check, wait_until  # noqa: E402
 
 # (what the row shows, screen, how the scale is asked for, the scale, the window manager)

@@ -7,14 +7,11 @@ AT-SPI, and closewindows.so (tests/wayland/closewindows.c), loaded into weston, 
 window on request as a click on its close button would.
 """
 
-import contextlib
 import os
 import re
 import subprocess
-import tempfile
 
-from xsession import (INHERITED, WAIT, AccessibilityBus, Failure, Program, SessionBus, _stop,
-                      die_with_parent, wait_until)
+from xsession import WAIT, Failure, PrivateSession, die_with_parent, stop_process, wait_until
 
 SOCKET = "wyrmtally-test"
 
@@ -66,49 +63,23 @@ class Weston:
             fifo.write(title + "\n")
 
     def stop(self):
-        _stop(self.process)
+        stop_process(self.process)
 
 
-class WaylandSession:
+class WaylandSession(PrivateSession):
     """weston (headless, `screen` = (width, height)), a runtime folder, the session bus and
     the accessibility bus on it; programs started here see only WAYLAND_DISPLAY."""
 
     def __init__(self, prefix, close_module, screen=(1024, 768), debug=False):
-        self._stack = contextlib.ExitStack()
-        self.workdir = self._stack.enter_context(tempfile.TemporaryDirectory(prefix=prefix))
-        try:
-            runtime = os.path.join(self.workdir, "runtime")
-            os.mkdir(runtime, 0o700)
-            self.env = {name: value for name, value in os.environ.items()
-                        if name not in INHERITED}
-            self.env.update(XDG_RUNTIME_DIR=runtime)
-            self.weston = Weston(self.workdir, self.env, close_module, screen, debug)
-            self._stack.callback(self.weston.stop)
-            self.env.update(WAYLAND_DISPLAY=SOCKET, QT_QPA_PLATFORM="wayland")
-            self.bus = SessionBus(self.workdir)
-            self._stack.callback(self.bus.stop)
-            self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
-            self.accessibility_bus = AccessibilityBus(self.bus, self.workdir, self.env)
-            self._stack.callback(self.accessibility_bus.stop)
-            self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        except BaseException:
-            self._stack.close()
-            raise
+        self._options = close_module, screen, debug
+        super().__init__(prefix)
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *_):
-        self._stack.close()
-
-    def adopt(self):
-        """Makes this process a client of the session's accessibility bus."""
-        for name in INHERITED:
-            os.environ.pop(name, None)
-        os.environ.update(self.env)
-
-    def start(self, program_path, env=None):
-        return Program(program_path, [], env or self.env, self.workdir)
+    def _set_up(self):
+        close_module, screen, debug = self._options
+        self.weston = self._serve(Weston(self.workdir, self.env, close_module, screen, debug))
+        self.env.update(WAYLAND_DISPLAY=SOCKET, QT_QPA_PLATFORM="wayland")
+        self._start_bus()
+        self._start_accessibility()
 
     def screenshot(self, path):
         """The whole output as a PNG (the session must have been started with debug=True)."""

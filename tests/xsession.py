@@ -78,7 +78,7 @@ def _read_line(read_end, what, log):
     return data.decode().strip()
 
 
-def _stop(process):
+def stop_process(process):
     """Asks a background server to end, and makes it end if it does not."""
     if process.poll() is None:
         process.terminate()
@@ -114,7 +114,7 @@ class _Daemon:
             return log.read()
 
     def stop(self):
-        _stop(self.process)
+        stop_process(self.process)
 
 
 class Xvfb(_Daemon):
@@ -174,63 +174,45 @@ class AccessibilityBus:
         wait_until("the accessibility registry", lambda: self._answer(ping, self.env))
 
     def stop(self):
-        _stop(self.process)
+        stop_process(self.process)
 
 
-class Session:
-    """Xvfb, a runtime folder and the session bus that `bus` says.
+class PrivateSession:
+    """A folder of its own, a runtime folder in it, and an environment that holds nothing of
+    the machine's session; the servers a subclass starts in _set_up stop with the session.
+    Programs started here get self.env."""
 
-    bus="private", the default, starts a session bus of the session's own, as a desktop does.
-    With no bus to be reached, as over `ssh -X`: bus="unreachable" names a socket that does
-    not exist, so the D-Bus library gives up at once; bus="unset" gives no address at all, so
-    the library tries to start a bus itself (it can where dbus-x11 is installed).
-    With accessibility=True the accessibility bus runs on the session bus
-    and Qt exposes the program to it. With screen_reader=True Orca runs there as well, with
-    its default settings, speaking through a speech-dispatcher of its own (self.speech).
-    """
-
-    def __init__(self, prefix, bus="private", accessibility=False, screen="1024x768x24",
-                 screen_reader=False):
+    def __init__(self, prefix):
         self._stack = contextlib.ExitStack()
         self.workdir = self._stack.enter_context(tempfile.TemporaryDirectory(prefix=prefix))
         try:
-            self.xvfb = Xvfb(self.workdir, screen)
-            self._stack.callback(self.xvfb.stop)
             runtime = os.path.join(self.workdir, "runtime")
             os.mkdir(runtime, 0o700)
             self.env = {name: value for name, value in os.environ.items()
                         if name not in INHERITED}
-            self.env.update(DISPLAY=self.xvfb.display, XDG_RUNTIME_DIR=runtime)
+            self.env.update(XDG_RUNTIME_DIR=runtime)
             self.bus = None
-            if bus == "private":
-                self.bus = SessionBus(self.workdir)
-                self._stack.callback(self.bus.stop)
-                self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
-            elif bus == "unreachable":
-                missing = os.path.join(self.workdir, "no-bus")
-                self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={missing}"
-            elif bus != "unset":
-                raise ValueError(f"no such bus: {bus!r}")
-            if accessibility:
-                if not self.bus:
-                    raise Failure("the accessibility bus needs a session bus")
-                self.accessibility_bus = AccessibilityBus(self.bus, self.workdir, self.env)
-                self._stack.callback(self.accessibility_bus.stop)
-                self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-            self.speech = self.screen_reader = None
-            if screen_reader:
-                if not accessibility:
-                    raise Failure("a screen reader needs the accessibility bus")
-                self.accessibility_bus.wait_for_registry()
-                self.speech = SpeechDispatcher(self.workdir, self.env)
-                self._stack.callback(self.speech.stop)
-                self.screen_reader = ScreenReader(self.workdir, self.env, self.speech)
-                self._stack.callback(self.screen_reader.stop)
+            self._set_up()
         except BaseException:
             self._stack.close()
             raise
-        self.display = self.xvfb.display
-        self.x = X(self.display, self.env)
+
+    def _set_up(self):
+        raise NotImplementedError
+
+    def _serve(self, server):
+        self._stack.callback(server.stop)
+        return server
+
+    def _start_bus(self):
+        self.bus = self._serve(SessionBus(self.workdir))
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
+
+    def _start_accessibility(self):
+        if not self.bus:
+            raise Failure("the accessibility bus needs a session bus")
+        self.accessibility_bus = self._serve(AccessibilityBus(self.bus, self.workdir, self.env))
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
 
     def __enter__(self):
         return self
@@ -249,14 +231,45 @@ class Session:
         return Program(program_path, list(arguments), env or self.env, self.workdir)
 
 
-def _stop(process):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(WAIT)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+class Session(PrivateSession):
+    """Xvfb, a runtime folder and the session bus that `bus` says.
+
+    bus="private", the default, starts a session bus of the session's own, as a desktop does.
+    With no bus to be reached, as over `ssh -X`: bus="unreachable" names a socket that does
+    not exist, so the D-Bus library gives up at once; bus="unset" gives no address at all, so
+    the library tries to start a bus itself (it can where dbus-x11 is installed).
+    With accessibility=True the accessibility bus runs on the session bus
+    and Qt exposes the program to it. With screen_reader=True Orca runs there as well, with
+    its default settings, speaking through a speech-dispatcher of its own (self.speech).
+    """
+
+    def __init__(self, prefix, bus="private", accessibility=False, screen="1024x768x24",
+                 screen_reader=False):
+        self._options = bus, accessibility, screen, screen_reader
+        super().__init__(prefix)
+        self.display = self.xvfb.display
+        self.x = X(self.display, self.env)
+
+    def _set_up(self):
+        bus, accessibility, screen, screen_reader = self._options
+        self.xvfb = self._serve(Xvfb(self.workdir, screen))
+        self.env["DISPLAY"] = self.xvfb.display
+        if bus == "private":
+            self._start_bus()
+        elif bus == "unreachable":
+            missing = os.path.join(self.workdir, "no-bus")
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={missing}"
+        elif bus != "unset":
+            raise ValueError(f"no such bus: {bus!r}")
+        if accessibility:
+            self._start_accessibility()
+        self.speech = self.screen_reader = None
+        if screen_reader:
+            if not accessibility:
+                raise Failure("a screen reader needs the accessibility bus")
+            self.accessibility_bus.wait_for_registry()
+            self.speech = self._serve(SpeechDispatcher(self.workdir, self.env))
+            self.screen_reader = self._serve(ScreenReader(self.workdir, self.env, self.speech))
 
 
 # speech-dispatcher's generic module runs this for each utterance: the text, one line each.
@@ -325,7 +338,7 @@ class SpeechDispatcher:
             return spoken.read().splitlines()
 
     def stop(self):
-        _stop(self.process)
+        stop_process(self.process)
 
 
 # Orca's launcher will not start beside any other Orca of the same user on the machine (a
@@ -384,7 +397,7 @@ class ScreenReader:
             return f"Orca's output:\n{log.read()}"
 
     def stop(self):
-        _stop(self.process)
+        stop_process(self.process)
 
 
 class Program:
