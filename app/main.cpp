@@ -14,7 +14,7 @@ int main(int argc, char* argv[])
         application.CreateForm(Form1);
         application.Run();
     } catch (...) {
-        application.ShowException(std::current_exception());
+        application.ShowError(std::current_exception(), Abort::Shown);
     }
     return 0;
 }
