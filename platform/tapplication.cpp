@@ -1,7 +1,6 @@
 #include "platform/tapplication.h"
 
 #include "conversions/decimalseparator.h"
-#include "platform/displaycheck.h"
 #include "platform/errorbox.h"
 #include "platform/nativeerrorbox.h"
 #include "platform/tform.h"
@@ -34,7 +33,6 @@ int& IgnoreArguments(int argc, char** argv)
     programName = argc > 0 && argv[0] ? argv[0] : "wyrmtally";
     ignoredArgv[0] = programName.data();
     ignoredArgc = 1;
-    BeginOpeningDisplay(); // runs just before QApplication's constructor opens the display
     return ignoredArgc;
 }
 
@@ -62,7 +60,6 @@ Qt::WindowStates StartUpWindowState()
 TApplication::TApplication(int argc, char** argv)
     : QApplication(IgnoreArguments(argc, argv), ignoredArgv)
 {
-    EndOpeningDisplay();
     ReadDecimalSeparator();
 #ifdef Q_OS_WIN
     static SettingChangeFilter settingChanges;

@@ -20,7 +20,8 @@ extern void (*InitProc)();
 class TApplication : public QApplication {
     Q_OBJECT
 public:
-    // The arguments are ignored: the program takes no options, not even Qt's own.
+    // The arguments are ignored: the program takes no options, not even Qt's own. The display
+    // opens here; main wraps this in the display check (platform/displaycheck.h).
     TApplication(int argc, char** argv);
     ~TApplication() override;
 
