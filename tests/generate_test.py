@@ -75,30 +75,31 @@ class Running:
         return self.x.visible_windows(BOX_CAPTION)
 
 
-class Shared:
-    """The one running copy that a series of checks shares: started for the first, and again
-    after a check that failed, so that one fault does not spoil the rest."""
+def in_one_program(session, program_path, checks):
+    """Runs each (name, check, arguments) on one copy of the program, started anew only after
+    a check that failed, so that one fault does not spoil the checks after it."""
+    running, results = None, []
 
-    def __init__(self, session, program_path):
-        self.session, self.program_path, self.running = session, program_path, None
+    def run(check, arguments):
+        nonlocal running
+        if running is None:
+            running = Running(session, program_path)
+        else:
+            running.focus_first_field()
+        try:
+            check(running, *arguments)
+        except Failure:
+            running.program.stop()
+            running = None
+            raise
 
-    def check(self, check, *arguments):
-        def run():
-            if self.running is None:
-                self.running = Running(self.session, self.program_path)
-            else:
-                self.running.focus_first_field()
-            try:
-                check(self.running, *arguments)
-            except BaseException:
-                self.stop()
-                raise
-        return run
-
-    def stop(self):
-        if self.running is not None:
-            self.running.program.stop()
-            self.running = None
+    try:
+        for name, check, arguments in checks:
+            results.append(run_check(name, run, check, arguments))
+    finally:
+        if running is not None:
+            running.program.stop()
+    return results
 
 
 def press_generate(running, way, session):
@@ -202,21 +203,14 @@ def main():
             # One program for each way of pressing, one for the held arrow (it leaves the
             # level stepped) and one for the long messages.
             for way in WAYS:
-                program = Shared(session, program_path)
-                for typed, expected, left in TYPED:
-                    results.append(run_check(f"{way}, {typed!r} typed",
-                                             program.check(check_way, session, way, typed,
-                                                           expected, left)))
-                program.stop()
-            program = Shared(session, program_path)
-            results.append(run_check("a held arrow stops at the error box",
-                                     program.check(check_held_arrow)))
-            program.stop()
-            program = Shared(session, program_path)
-            for name, text in LONG_TEXTS:
-                results.append(run_check(f"an error box over {name} fits the screen",
-                                         program.check(check_long_message, text)))
-            program.stop()
+                results += in_one_program(session, program_path, [
+                    (f"{way}, {typed!r} typed", check_way, (session, way, typed, expected, left))
+                    for typed, expected, left in TYPED])
+            results += in_one_program(session, program_path, [
+                ("a held arrow stops at the error box", check_held_arrow, ())])
+            results += in_one_program(session, program_path, [
+                (f"an error box over {name} fits the screen", check_long_message, (text,))
+                for name, text in LONG_TEXTS])
     except Failure as failure:
         print(f"FAIL {failure}", flush=True)
         return 1
