@@ -21,7 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspitree import application_of, control, panels, press, pyatspi, walk  # noqa: E402
-from mainwindow import BOX_CAPTION, CAPTION  # noqa: E402
+from mainwindow import BOX_CAPTION, CAPTION, GENERATE_NAME  # noqa: E402
 from wlsession import WaylandSession  # noqa: E402
 from xsession import WAIT, Failure, run_check, wait_until  # noqa: E402
 
@@ -69,13 +69,13 @@ def check_session(session, program_path):
             control(app, name).queryValue().currentValue = value
         rating = control(app, "Challenge rating")
         rating.queryEditableText().setTextContents("5")
-        press(control(app, "Generate"))
+        press(control(app, GENERATE_NAME))
         expected = {"Total XP:": "3000", "For each:": "750"}
         wait_until(f"the panels reading {expected}", lambda: panels(list(walk(app))) ==
                    expected, program)
 
         rating.queryEditableText().setTextContents("x")
-        press(control(app, "Generate"))
+        press(control(app, GENERATE_NAME))
         try:
             main, parent = wait_until("the error box's window", lambda: box_parent(program),
                                       program)

@@ -11,48 +11,34 @@ import os
 import re
 import subprocess
 
-from xsession import WAIT, Failure, PrivateSession, die_with_parent, stop_process, wait_until
+from xsession import WAIT, Failure, PrivateSession, Server
 
 SOCKET = "wyrmtally-test"
 
 
-class Weston:
+class Weston(Server):
     def __init__(self, workdir, env, close_module, screen, debug=False):
-        self.log_path = os.path.join(workdir, "weston.log")
+        self.weston_log = os.path.join(workdir, "weston.log")
         self.close_fifo = os.path.join(workdir, "close-windows")
         os.mkfifo(self.close_fifo, 0o600)
         width, height = screen
         command = ["weston", "--backend=headless-backend.so", f"--socket={SOCKET}",
                    "--no-config", "--idle-time=0", f"--width={width}", f"--height={height}",
-                   f"--modules={os.path.abspath(close_module)}", f"--log={self.log_path}"]
+                   f"--modules={os.path.abspath(close_module)}", f"--log={self.weston_log}"]
         # The screenshot protocol is only offered with weston's debug protocol on, and the
         # headless backend draws nothing unless given a renderer that does.
         if debug:
             command += ["--debug", "--use-pixman"]
-        try:
-            self.process = subprocess.Popen(
-                command, env=dict(env, WYRMTALLY_CLOSE_FIFO=self.close_fifo),
-                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                preexec_fn=die_with_parent)
-        except OSError as error:
-            raise Failure(f"could not start weston: {error}") from None
+        self._launch("weston", command, os.path.join(workdir, "weston-output.log"),
+                     dict(env, WYRMTALLY_CLOSE_FIFO=self.close_fifo))
         socket = os.path.join(env["XDG_RUNTIME_DIR"], SOCKET)
-        try:
-            # The module is loaded last, once the backend and the shell are up.
-            wait_until("weston ready", lambda: self._running() and os.path.exists(socket) and
-                       "closewindows: listening" in self.log())
-        except Failure as failure:
-            self.stop()
-            raise Failure(f"{failure}\n{self.log()}") from None
-
-    def _running(self):
-        if self.process.poll() is not None:
-            raise Failure(f"weston exited ({self.process.returncode})")
-        return True
+        # The module is loaded last, once the backend and the shell are up.
+        self._wait_ready("weston ready", lambda: os.path.exists(socket) and
+                         "closewindows: listening" in self.log())
 
     def log(self):
         try:
-            with open(self.log_path, errors="replace") as log:
+            with open(self.weston_log, errors="replace") as log:
                 return log.read()
         except FileNotFoundError:
             return "(weston logged nothing)"
@@ -61,9 +47,6 @@ class Weston:
         """What the user's click on the close button of each window titled `title` does."""
         with open(self.close_fifo, "w") as fifo:
             fifo.write(title + "\n")
-
-    def stop(self):
-        stop_process(self.process)
 
 
 class WaylandSession(PrivateSession):

@@ -89,25 +89,32 @@ def stop_process(process):
             process.wait()
 
 
-class _Daemon:
-    """A background server that writes one line (its address) to a pipe when it is ready."""
+class Server:
+    """A background process with its output in a log file, stopped with the session."""
 
-    def __init__(self, name, command, workdir, env=None):
-        self.log_path = os.path.join(workdir, f"{name}.log")
-        read_end, write_end = os.pipe()
-        with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen(
-                [part.replace("{fd}", str(write_end)) for part in command],
-                pass_fds=(write_end,), env=env, stdin=subprocess.DEVNULL, stdout=log,
-                stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
-        os.close(write_end)
+    def _launch(self, name, command, log_path, env=None, pass_fds=()):
+        self.name, self.log_path = name, log_path
+        with open(log_path, "wb") as log:
+            try:
+                self.process = subprocess.Popen(command, env=env, pass_fds=pass_fds,
+                                                stdin=subprocess.DEVNULL, stdout=log,
+                                                stderr=subprocess.STDOUT,
+                                                preexec_fn=die_with_parent)
+            except OSError as error:
+                raise Failure(f"could not start {name}: {error}") from None
+
+    def _wait_ready(self, what, condition, timeout=WAIT):
+        """What condition() gives once it gives something true, while the server runs; else
+        the server is stopped, and the failure says why with the server's log."""
+        def ready():
+            if self.process.poll() is not None:
+                raise Failure(f"{self.name} exited ({self.process.returncode})")
+            return condition()
         try:
-            self.answer = _read_line(read_end, name, self.log)
-        except Failure:
+            return wait_until(what, ready, timeout=timeout)
+        except Failure as failure:
             self.stop()
-            raise
-        finally:
-            os.close(read_end)
+            raise Failure(f"{failure}\n{self.log()}") from None
 
     def log(self):
         with open(self.log_path, errors="replace") as log:
@@ -115,6 +122,26 @@ class _Daemon:
 
     def stop(self):
         stop_process(self.process)
+
+
+class _Daemon(Server):
+    """A background server that writes one line (its address) to a pipe when it is ready."""
+
+    def __init__(self, name, command, workdir, env=None):
+        read_end, write_end = os.pipe()
+        try:
+            try:
+                self._launch(name, [part.replace("{fd}", str(write_end)) for part in command],
+                             os.path.join(workdir, f"{name}.log"), env, pass_fds=(write_end,))
+            finally:
+                os.close(write_end)
+            try:
+                self.answer = _read_line(read_end, name, self.log)
+            except Failure:
+                self.stop()
+                raise
+        finally:
+            os.close(read_end)
 
 
 class Xvfb(_Daemon):
@@ -136,28 +163,20 @@ class SessionBus(_Daemon):
         self.address = self.answer
 
 
-class AccessibilityBus:
+class AccessibilityBus(Server):
     """The accessibility bus on a session bus, ready when org.a11y.Bus answers."""
 
     def __init__(self, bus, workdir, env):
         # The launcher puts its socket in the session's runtime folder: one of the machine's,
         # or the home folder's cache, would be shared with every other session.
-        env = dict(env, DBUS_SESSION_BUS_ADDRESS=bus.address)
-        self.env = env
-        self.log_path = os.path.join(workdir, "at-spi-bus.log")
-        with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen(
-                ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=env,
-                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                preexec_fn=die_with_parent)
+        self.env = dict(env, DBUS_SESSION_BUS_ADDRESS=bus.address)
+        self._launch("the accessibility bus launcher",
+                     ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                     os.path.join(workdir, "at-spi-bus.log"), self.env)
         ask = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                "org.a11y.Bus.GetAddress"]
-        try:
-            answer = wait_until("accessibility bus", lambda: self._answer(ask, env))
-            self.address = re.search(r'string "([^"]*)"', answer).group(1)
-        except Failure:
-            self.stop()
-            raise
+        answer = self._wait_ready("accessibility bus", lambda: self._answer(ask, self.env))
+        self.address = re.search(r'string "([^"]*)"', answer).group(1)
 
     @staticmethod
     def _answer(command, env):
@@ -172,9 +191,6 @@ class AccessibilityBus:
                 f"--reply-timeout={int(WAIT * 1000)}", "--dest=org.a11y.atspi.Registry",
                 "/org/a11y/atspi/registry", "org.a11y.atspi.Registry.GetRegisteredEvents"]
         wait_until("the accessibility registry", lambda: self._answer(ping, self.env))
-
-    def stop(self):
-        stop_process(self.process)
 
 
 class PrivateSession:
@@ -284,7 +300,7 @@ LanguageDefaultModule "en" "file"
 """
 
 
-class SpeechDispatcher:
+class SpeechDispatcher(Server):
     """speech-dispatcher on a socket of its own, with one output module that writes each
     utterance as a line of a file instead of sounding it. Audio goes to ALSA's null device,
     since the server opens a sound device even for a module that never plays one."""
@@ -305,25 +321,11 @@ class SpeechDispatcher:
             conf.write(_FILE_MODULE.format(spoken=self.spoken_path))
         open(self.spoken_path, "w").close()
         self.address = f"unix_socket:{self.socket}"
-        try:
-            self.process = subprocess.Popen(
-                ["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", config,
-                 "--socket-path", self.socket, "--log-dir", self.log_dir],
-                env=dict(env, HOME=home), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
-        except OSError as error:
-            raise Failure(f"could not start speech-dispatcher: {error}") from None
-        try:
-            wait_until("speech-dispatcher's socket", lambda: self._running() and
-                       os.path.exists(self.socket))
-        except Failure as failure:
-            self.stop()
-            raise Failure(f"{failure}\n{self.log()}") from None
-
-    def _running(self):
-        if self.process.poll() is not None:
-            raise Failure(f"speech-dispatcher exited ({self.process.returncode})\n{self.log()}")
-        return True
+        self._launch("speech-dispatcher",
+                     ["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir",
+                      config, "--socket-path", self.socket, "--log-dir", self.log_dir],
+                     os.path.join(workdir, "speechd-output.log"), dict(env, HOME=home))
+        self._wait_ready("speech-dispatcher's socket", lambda: os.path.exists(self.socket))
 
     def log(self):
         text = []
@@ -337,9 +339,6 @@ class SpeechDispatcher:
         with open(self.spoken_path, errors="replace") as spoken:
             return spoken.read().splitlines()
 
-    def stop(self):
-        stop_process(self.process)
-
 
 # Orca's launcher will not start beside any other Orca of the same user on the machine (a
 # desktop's, another test run's), and with --replace it kills them all. It looks for them with
@@ -347,7 +346,7 @@ class SpeechDispatcher:
 _NO_OTHER_ORCAS = "#!/bin/sh\nexit 1\n"
 
 
-class ScreenReader:
+class ScreenReader(Server):
     """Orca started by its command line, with its default settings in a home of its own (it
     writes its settings file in the folder given), ready once it has said so."""
 
@@ -368,36 +367,18 @@ class ScreenReader:
         with open(pgrep, "w") as script:
             script.write(_NO_OTHER_ORCAS)
         os.chmod(pgrep, 0o755)
-        self.log_path = os.path.join(workdir, "orca.log")
         orca_env = dict(env, HOME=home, SPEECHD_ADDRESS=speech.address, GSETTINGS_BACKEND="memory",
                         PATH=f"{tools}:{env.get('PATH', os.defpath)}", **dirs)
-        with open(self.log_path, "wb") as log:
-            try:
-                self.process = subprocess.Popen(
-                    ["orca", "--user-prefs", prefs], env=orca_env,
-                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                    preexec_fn=die_with_parent)
-            except OSError as error:
-                raise Failure(f"could not start Orca: {error}") from None
+        self._launch("Orca", ["orca", "--user-prefs", prefs], os.path.join(workdir, "orca.log"),
+                     orca_env)
         try:
-            wait_until("Orca saying it is on", lambda: self._running() and
-                       self.READY in speech.spoken(), timeout=3 * WAIT)
+            self._wait_ready("Orca saying it is on", lambda: self.READY in speech.spoken(),
+                             timeout=3 * WAIT)
         except Failure as failure:
-            self.stop()
-            raise Failure(f"Orca cannot run here: {failure}\n{self.log()}\n"
-                          f"{speech.log()}") from None
-
-    def _running(self):
-        if self.process.poll() is not None:
-            raise Failure(f"Orca exited ({self.process.returncode})")
-        return True
+            raise Failure(f"Orca cannot run here: {failure}\n{speech.log()}") from None
 
     def log(self):
-        with open(self.log_path, errors="replace") as log:
-            return f"Orca's output:\n{log.read()}"
-
-    def stop(self):
-        stop_process(self.process)
+        return f"Orca's output:\n{super().log()}"
 
 
 class Program:
