@@ -21,7 +21,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 from mainwindow import FIRST_FIELD, main_window  # noqa: E402
-from xsession import WAIT, Session, Xlib, wait_until  # noqa: E402
+from xsession import WAIT, Session, Xlib, wait_steady, wait_until  # noqa: E402
 
 LENGTHS = [1, 10**4, 10**5, 10**6, 4 * 10**6]
 
@@ -30,19 +30,6 @@ def cpu_ticks(pid):
     with open(f"/proc/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])
-
-
-def wait_idle(program, quiet=0.3, timeout=6 * WAIT):
-    """Until the program has used no CPU for `quiet` seconds."""
-    deadline = time.monotonic() + timeout
-    last, since = cpu_ticks(program.pid), time.monotonic()
-    while time.monotonic() - since < quiet:
-        if time.monotonic() > deadline:
-            sys.exit(f"the program was still busy after {timeout:g} s")
-        time.sleep(0.05)
-        now = cpu_ticks(program.pid)
-        if now != last:
-            last, since = now, time.monotonic()
 
 
 def time_to_box(session, xlib, program_path, length):
@@ -58,7 +45,8 @@ def time_to_box(session, xlib, program_path, length):
             # A focused field with a few million characters is never idle: each blink of its
             # cursor lays the whole text out again. Leaving it ends that.
             x.keys("ctrl+v", "Tab")
-            wait_idle(program)
+            wait_steady("the program idle", lambda: cpu_ticks(program.pid), 0.3, program,
+                        timeout=6 * WAIT)
         xlib.drain()
         pressed = time.perf_counter()
         x.run("xdotool", "key", "space")

@@ -53,6 +53,24 @@ def wait_until(what, condition, process=None, timeout=WAIT):
         time.sleep(POLL)
 
 
+def wait_steady(what, read, quiet, process=None, timeout=WAIT):
+    """Polls read() until it has given the same value for `quiet` seconds; returns that value."""
+    value = read()
+    since = time.monotonic()
+    deadline = since + timeout
+    while time.monotonic() - since < quiet:
+        if process is not None and process.exited():
+            raise Failure(f"the program exited ({process.returncode()}) while waiting for "
+                          f"{what}\n{process.output()}")
+        if time.monotonic() > deadline:
+            raise Failure(f"no {what} within {timeout:g} s")
+        time.sleep(POLL)
+        now = read()
+        if now != value:
+            value, since = now, time.monotonic()
+    return value
+
+
 def run_check(name, check, *arguments):
     """Runs one check, printing "ok" or "FAIL" with its name; returns whether it passed."""
     try:
