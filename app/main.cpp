@@ -1,3 +1,4 @@
+#include "platform/displaycheck.h"
 #include "platform/tapplication.h"
 #include "window/unit1.h"
 
@@ -5,7 +6,11 @@
 
 int main(int argc, char* argv[])
 {
+    // The application object opens the display; where none can be opened, the program says
+    // so in one line and exits with status 1, not with Qt's abort.
+    BeginOpeningDisplay();
     TApplication application(argc, argv);
+    EndOpeningDisplay();
     TApplication::setApplicationVersion(WyrmtallyVersion);
     TApplication::setDesktopFileName(WyrmtallyAppId);
     try {
@@ -14,7 +19,7 @@ int main(int argc, char* argv[])
         application.CreateForm(Form1);
         application.Run();
     } catch (...) {
-        application.ShowException(std::current_exception());
+        application.ShowError(std::current_exception(), Abort::Shown);
     }
     return 0;
 }

@@ -1,14 +1,11 @@
-# Version information, desktop integration, install rules and the .deb. Included at the end
+# Version resources, desktop integration, install rules and the .deb. Included at the end
 # of the root CMakeLists.txt, after the wyrmtally target exists.
 
-# The one reverse-DNS id: the desktop file, its icon, the metainfo and the program all use it.
-set(WYRMTALLY_APP_ID org.wyrmtally.wyrmtally)
 set(WYRMTALLY_ICON_DIR "${CMAKE_CURRENT_LIST_DIR}/icons"
     CACHE PATH "Folder holding mainicon.ico and the hicolor theme icons")
 set(WYRMTALLY_ICON_SIZES 16 32 48 64 128 256)
 
 set(generated "${PROJECT_BINARY_DIR}/generated")
-configure_file("${CMAKE_CURRENT_LIST_DIR}/version.h.in" "${generated}/wyrmtally_version.h" @ONLY)
 set(WYRMTALLY_MANIFEST "${generated}/wyrmtally.manifest")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/windows/wyrmtally.manifest.in" "${WYRMTALLY_MANIFEST}"
                @ONLY)
@@ -39,9 +36,6 @@ else()
 endif()
 configure_file("${CMAKE_CURRENT_LIST_DIR}/desktop/wyrmtally.metainfo.xml.in"
                "${generated}/${WYRMTALLY_APP_ID}.metainfo.xml" @ONLY)
-
-add_library(wyrmtally_version INTERFACE)
-target_include_directories(wyrmtally_version INTERFACE "${generated}")
 
 if(WIN32)
     enable_language(RC)

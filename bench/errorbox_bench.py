@@ -20,11 +20,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from xsession import WAIT, Session, Xlib, wait_until  # noqa: E402
+from mainwindow import FIRST_FIELD, main_window  # noqa: E402
+from xsession import WAIT, Session, Xlib, wait_steady, wait_until  # noqa: E402
 
 LENGTHS = [1, 10**4, 10**5, 10**6, 4 * 10**6]
-CAPTION = "Wyrmtally for D&D"
-FIRST_FIELD = (36, 35)
 
 
 def cpu_ticks(pid):
@@ -33,24 +32,11 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])
 
 
-def wait_idle(program, quiet=0.3, timeout=6 * WAIT):
-    """Until the program has used no CPU for `quiet` seconds."""
-    deadline = time.monotonic() + timeout
-    last, since = cpu_ticks(program.pid), time.monotonic()
-    while time.monotonic() - since < quiet:
-        if time.monotonic() > deadline:
-            sys.exit(f"the program was still busy after {timeout:g} s")
-        time.sleep(0.05)
-        now = cpu_ticks(program.pid)
-        if now != last:
-            last, since = now, time.monotonic()
-
-
 def time_to_box(session, xlib, program_path, length):
     x = session.x
     program = session.start(program_path)
     try:
-        window = wait_until("the main window", lambda: x.visible_windows(CAPTION), program)[0]
+        window = main_window(x, program)
         x.click(window, *FIRST_FIELD)
         wait_until("the focus on the main window", lambda: x.focus() == window, program)
         x.keys("Tab", "Tab", "Tab", "ctrl+a")
@@ -59,7 +45,8 @@ def time_to_box(session, xlib, program_path, length):
             # A focused field with a few million characters is never idle: each blink of its
             # cursor lays the whole text out again. Leaving it ends that.
             x.keys("ctrl+v", "Tab")
-            wait_idle(program)
+            wait_steady("the program idle", lambda: cpu_ticks(program.pid), 0.3, program,
+                        timeout=6 * WAIT)
         xlib.drain()
         pressed = time.perf_counter()
         x.run("xdotool", "key", "space")

@@ -12,7 +12,7 @@ void Dispatch(const std::function<void()>& handler) noexcept
         handler();
     } catch (...) {
         if (TApplication* application = Application())
-            application->HandleException(std::current_exception());
+            application->ShowError(std::current_exception(), Abort::Silent);
         else
             qCritical("An event handler failed with no application to report it");
     }

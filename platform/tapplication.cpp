@@ -1,8 +1,6 @@
 #include "platform/tapplication.h"
 
 #include "conversions/decimalseparator.h"
-#include "conversions/exceptions.h"
-#include "platform/displaycheck.h"
 #include "platform/errorbox.h"
 #include "platform/nativeerrorbox.h"
 #include "platform/tform.h"
@@ -35,15 +33,7 @@ int& IgnoreArguments(int argc, char** argv)
     programName = argc > 0 && argv[0] ? argv[0] : "wyrmtally";
     ignoredArgv[0] = programName.data();
     ignoredArgc = 1;
-    BeginOpeningDisplay(); // runs just before QApplication's constructor opens the display
     return ignoredArgc;
-}
-
-QString WithFullStop(QString message)
-{
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        message += u'.';
-    return message;
 }
 
 // The state the show command the program was started with asks for, as Windows programs
@@ -70,7 +60,6 @@ Qt::WindowStates StartUpWindowState()
 TApplication::TApplication(int argc, char** argv)
     : QApplication(IgnoreArguments(argc, argv), ignoredArgv)
 {
-    EndOpeningDisplay();
     ReadDecimalSeparator();
 #ifdef Q_OS_WIN
     static SettingChangeFilter settingChanges;
@@ -106,68 +95,39 @@ void TApplication::Run()
     exec();
 }
 
-void TApplication::HandleException(std::exception_ptr error) noexcept
+void TApplication::ShowError(std::exception_ptr error, Abort abort) noexcept
 {
     // The box takes the input; a press in progress ends when it opens (see TSpinButton).
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
-    ShowError(error, true);
-}
-
-void TApplication::ShowException(std::exception_ptr error) noexcept
-{
-    ShowError(error, false);
-}
-
-// The one place that tells errors apart.
-void TApplication::ShowError(std::exception_ptr error, bool dropAbort) noexcept
-{
     try {
-        try {
-            std::rethrow_exception(error);
-        } catch (const EAbort& abort) {
-            if (!dropAbort)
-                ShowMessage(abort.Message());
-        } catch (const Exception& ours) {
-            ShowMessage(ours.Message());
-        } catch (const std::exception& other) {
-            ShowMessage(QString::fromUtf8(other.what()));
-        } catch (...) {
-            ShowMessage(QStringLiteral("An unknown error occurred"));
+        const std::optional<QString> text = ErrorText(error, abort);
+        if (!text)
+            return;
+        QPointer<QWidget> active = activeWindow();
+        if (active && !active->isVisible())
+            active = nullptr; // such as the box itself, just closed: the system has not caught up
+        // With none of ours active, as under a compositor that gives no window the keyboard,
+        // the box still belongs to the main window: a box with no parent floats free on Wayland.
+        QWidget* owner = active ? active.data() : nullptr;
+        if (!owner && mainForm_ && mainForm_->isVisible())
+            owner = mainForm_;
+        if (!ShowNativeErrorBox(owner, Title(), *text)) {
+            // One box serves every error; one raised while it is open gets a box of its own.
+            if (errorBox_ && errorBox_->isVisible()) {
+                ErrorBox nested;
+                nested.Run(Title(), *text, owner);
+            } else {
+                if (!errorBox_)
+                    errorBox_ = new ErrorBox;
+                errorBox_->Run(Title(), *text, owner);
+            }
         }
+        if (active)
+            active->activateWindow();
     } catch (...) {
         qCritical("The error box could not be shown");
     }
-}
-
-void TApplication::ShowMessage(const QString& message)
-{
-    QPointer<QWidget> active = activeWindow();
-    if (active && !active->isVisible())
-        active = nullptr; // such as the box itself, just closed: the system has not caught up
-    // With none of ours active, as under a compositor that gives no window the keyboard, the
-    // box still belongs to the main window: a box with no parent floats free on Wayland.
-    QWidget* owner = active ? active.data() : nullptr;
-    if (!owner && mainForm_ && mainForm_->isVisible())
-        owner = mainForm_;
-    const QString text = WithFullStop(message);
-    if (!ShowNativeErrorBox(owner, Title(), text))
-        ShowInErrorBox(text, owner);
-    if (active)
-        active->activateWindow();
-}
-
-void TApplication::ShowInErrorBox(const QString& text, QWidget* owner)
-{
-    // One box serves every error; one raised while it is open gets a box of its own.
-    if (errorBox_ && errorBox_->isVisible()) {
-        ErrorBox nested;
-        nested.Run(Title(), text, owner);
-        return;
-    }
-    if (!errorBox_)
-        errorBox_ = new ErrorBox;
-    errorBox_->Run(Title(), text, owner);
 }
 
 bool TApplication::event(QEvent* event)

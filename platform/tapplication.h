@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversions/errortext.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QString>
@@ -18,7 +20,8 @@ extern void (*InitProc)();
 class TApplication : public QApplication {
     Q_OBJECT
 public:
-    // The arguments are ignored: the program takes no options, not even Qt's own.
+    // The arguments are ignored: the program takes no options, not even Qt's own. The display
+    // opens here; main wraps this in the display check (platform/displaycheck.h).
     TApplication(int argc, char** argv);
     ~TApplication() override;
 
@@ -34,25 +37,19 @@ public:
         reference = form.get();
         AddForm(std::move(form));
     }
-    TForm* MainForm() const { return mainForm_; }
 
     // Runs the event loop until the main form closes.
     void Run();
 
-    // The error display for an exception raised while an event was handled: a mouse capture
-    // ends, an abort is dropped, and any other error is shown in the modal error box.
-    void HandleException(std::exception_ptr error) noexcept;
-    // Shows an error that escaped start-up in the error box as it is, an abort included.
-    void ShowException(std::exception_ptr error) noexcept;
+    // The error display: a mouse capture ends, and the text ErrorText gives for `error`, if
+    // any, is shown in the system's box where it fits and otherwise in the error box.
+    void ShowError(std::exception_ptr error, Abort abort) noexcept;
 
 protected:
     bool event(QEvent* event) override;
 
 private:
     void AddForm(std::unique_ptr<TForm> form);
-    void ShowError(std::exception_ptr error, bool dropAbort) noexcept;
-    void ShowMessage(const QString& message);
-    void ShowInErrorBox(const QString& text, QWidget* owner);
 
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;

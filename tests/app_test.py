@@ -16,15 +16,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from mainwindow import (BOX_CAPTION, CAPTION, FIRST_FIELD, PLACE, SIZE, WM_CLASS,  # noqa: E402
+                        main_window)
 from xsession import WAIT, Failure, Session, run_check, wait_until  # noqa: E402
-
-CAPTION = "Wyrmtally for D&D"
-BOX_CAPTION = "Wyrmtally"
-PLACE = (388, 336)
-SIZE = (284, 147)
-WM_CLASS = ["wyrmtally", "Wyrmtally"]
-# Inside the party-size field's text, relative to the window.
-FIRST_FIELD = (36, 35)
 
 # The program takes no options: none of these, Qt's own included, may change what it does.
 IGNORED_ARGUMENTS = [
@@ -44,14 +38,6 @@ NO_DISPLAY = [
     ("a DISPLAY with no server", {"DISPLAY": ":64999"}),
     ("Wayland with no compositor", {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "none"}),
 ]
-
-
-def main_window(x, program):
-    windows = wait_until(f"window captioned {CAPTION!r}", lambda: x.visible_windows(CAPTION),
-                         program)
-    if len(windows) != 1:
-        raise Failure(f"{len(windows)} windows captioned {CAPTION!r}, expected one")
-    return windows[0]
 
 
 def check_window(x, window):

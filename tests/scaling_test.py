@@ -15,11 +15,12 @@ import os
 import signal
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_test import PLACE, SIZE, close_and_check_exit, main_window  # noqa: E402
-from xsession import Failure, Session, die_with_parent, run_check, wait_until  # noqa: E402
+from app_test import close_and_check_exit  # noqa: E402
+from mainwindow import PLACE, SIZE, main_window  # noqa: E402
+from xsession import (Failure, Session, die_with_parent, run_check, wait_steady,  # noqa: E402
+                      wait_until)
 
 # (what the row shows, screen, how the scale is asked for, the scale, the window manager)
 CASES = [
@@ -76,13 +77,8 @@ def framed(x, window, program, managed):
         return [int(word) for word in found] if found else None
     left, right, top, bottom = wait_until("the window's frame", extents, program)
     # The window may still be moving to where its frame fits.
-    previous = None
-    while True:
-        geometry = x.geometry(window)
-        if geometry == previous:
-            break
-        previous = geometry
-        time.sleep(0.3)
+    geometry = wait_steady("the window at rest in its frame", lambda: x.geometry(window), 0.3,
+                           program)
     (client_x, client_y), (width, height) = geometry["place"], geometry["size"]
     return (client_x - left, client_y - top), (width + left + right, height + top + bottom)
 

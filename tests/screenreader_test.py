@@ -17,7 +17,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_test import FIRST_FIELD, main_window  # noqa: E402
+from mainwindow import FIRST_FIELD, main_window  # noqa: E402
 from xsession import WAIT, Failure, Session, wait_until  # noqa: E402
 
 # Orca is done with a step once it has said what was expected and then nothing for this long.

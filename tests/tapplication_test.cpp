@@ -72,8 +72,9 @@ private slots:
     // Catches an abort at start-up that is dropped: only the event dispatch drops it.
     void startUpErrorsShowAnAbort()
     {
-        const SeenBox box = AnswerBoxes(
-            [] { Application()->ShowException(std::make_exception_ptr(EAbort("Stopped"))); });
+        const SeenBox box = AnswerBoxes([] {
+            Application()->ShowError(std::make_exception_ptr(EAbort("Stopped")), Abort::Shown);
+        });
         QCOMPARE(box.count, 1);
         QCOMPARE(box.text, "Stopped.");
     }

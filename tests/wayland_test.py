@@ -20,8 +20,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from accessibility_test import panels, walk  # noqa: E402
-from app_test import BOX_CAPTION, CAPTION  # noqa: E402
+from atspitree import application_of, control, panels, press, pyatspi, walk  # noqa: E402
+from mainwindow import BOX_CAPTION, CAPTION, GENERATE_NAME  # noqa: E402
 from wlsession import WaylandSession  # noqa: E402
 from xsession import WAIT, Failure, run_check, wait_until  # noqa: E402
 
@@ -31,34 +31,9 @@ PLUGINS = "/usr/lib/x86_64-linux-gnu/qt6/plugins"
 REQUEST = re.compile(r"-> (xdg_toplevel[@#]\d+)\.(set_title|set_parent)\((.*)\)$", re.M)
 
 
-def find_app(pyatspi, program):
-    desktop = pyatspi.Registry.getDesktop(0)
-    desktop.clear_cache()  # it can miss a program that came after another
-    for app in desktop:
-        if app is not None and app.get_process_id() == program.pid:
-            return app
-    return None
-
-
-def node(pyatspi, app, name):
-    # A caption that names a field reads as that name too: the control is what is no label.
-    found = [n for n in walk(app) if n.name == name and n.getRole() != pyatspi.ROLE_LABEL]
-    if len(found) != 1:
-        raise Failure(f"{len(found)} controls named {name!r}, expected one")
-    return found[0]
-
-
-def alerts(pyatspi, app):
+def alerts(app):
     return [n for n in walk(app) if n.getRole() == pyatspi.ROLE_ALERT and
             n.getState().contains(pyatspi.STATE_SHOWING)]
-
-
-def press(control):
-    action = control.queryAction()
-    names = [action.getName(index) for index in range(action.nActions)]
-    if "Press" not in names:
-        raise Failure(f"{control.name!r} offers no Press action: {names}")
-    action.doAction(names.index("Press"))
 
 
 def toplevels(program):
@@ -81,26 +56,26 @@ def box_parent(program):
     return (mains[0], boxes[0]["parent"]) if len(mains) == 1 and len(boxes) == 1 else None
 
 
-def check_session(pyatspi, session, program_path):
+def check_session(session, program_path):
     # WAYLAND_DEBUG prints every request the program sends the compositor.
-    program = session.start(program_path, dict(session.env, WAYLAND_DEBUG="client"))
+    program = session.start(program_path, env=dict(session.env, WAYLAND_DEBUG="client"))
     try:
         app = wait_until("the program on the accessibility bus",
-                         lambda: find_app(pyatspi, program), program)
+                         lambda: application_of(program), program)
         wait_until(f"the window {CAPTION!r} showing", lambda: any(
             n.name == CAPTION and n.getState().contains(pyatspi.STATE_SHOWING)
             for n in walk(app)), program)
         for name, value in (("Party size", 4), ("Party level", 5), ("Monster count", 2)):
-            node(pyatspi, app, name).queryValue().currentValue = value
-        rating = node(pyatspi, app, "Challenge rating")
+            control(app, name).queryValue().currentValue = value
+        rating = control(app, "Challenge rating")
         rating.queryEditableText().setTextContents("5")
-        press(node(pyatspi, app, "Generate"))
+        press(control(app, GENERATE_NAME))
         expected = {"Total XP:": "3000", "For each:": "750"}
-        wait_until(f"the panels reading {expected}", lambda: panels(pyatspi, list(walk(app))) ==
+        wait_until(f"the panels reading {expected}", lambda: panels(list(walk(app))) ==
                    expected, program)
 
         rating.queryEditableText().setTextContents("x")
-        press(node(pyatspi, app, "Generate"))
+        press(control(app, GENERATE_NAME))
         try:
             main, parent = wait_until("the error box's window", lambda: box_parent(program),
                                       program)
@@ -109,15 +84,15 @@ def check_session(pyatspi, session, program_path):
         if parent != main:
             raise Failure(f"the error box's parent is {parent}, not the main window ({main})")
         alert = wait_until("the error box on the accessibility bus",
-                           lambda: alerts(pyatspi, app), program)
+                           lambda: alerts(app), program)
         if len(alert) != 1 or not alert[0].description.endswith("."):
             raise Failure(f"expected one alert whose text ends in a full stop: "
                           f"{[(n.name, n.description) for n in alert]}")
-        press(node(pyatspi, alert[0], "OK"))
-        wait_until("the error box closing", lambda: not alerts(pyatspi, app), program)
-        if panels(pyatspi, list(walk(app))) != expected:
+        press(control(alert[0], "OK"))
+        wait_until("the error box closing", lambda: not alerts(app), program)
+        if panels(list(walk(app))) != expected:
             raise Failure(f"the panels changed under the error box: "
-                          f"{panels(pyatspi, list(walk(app)))}")
+                          f"{panels(list(walk(app)))}")
 
         session.weston.close(CAPTION)
         code = program.wait_exit("the compositor closed the window")
@@ -169,7 +144,7 @@ def check_missing_plugin(session, program_path, unset):
     lines = check_start_up_line(without_wayland_plugin(session, program_path), env,
                                 ["Wayland display", "qt6-wayland", "not installed"])
     if len(lines) != 1:
-        raise Failure(f"expected one line, got:\n" + "\n".join(lines))
+        raise Failure("expected one line, got:\n" + "\n".join(lines))
 
 
 def main():
@@ -181,10 +156,8 @@ def main():
     try:
         with WaylandSession("wyrmtally-wayland-test-", close_module) as session:
             session.adopt()
-            import pyatspi
-
             results.append(run_check("Wayland: Generate, the error box over its window, close",
-                                     check_session, pyatspi, session, program_path))
+                                     check_session, session, program_path))
             # As Qt picks its plugin: asked for Wayland, or left to choose with no X display.
             for name, unset in (("asked for", ()), ("chosen", ("QT_QPA_PLATFORM",))):
                 results.append(run_check(f"no Wayland plugin, {name}: one line naming it",

@@ -53,6 +53,24 @@ def wait_until(what, condition, process=None, timeout=WAIT):
         time.sleep(POLL)
 
 
+def wait_steady(what, read, quiet, process=None, timeout=WAIT):
+    """Polls read() until it has given the same value for `quiet` seconds; returns that value."""
+    value = read()
+    since = time.monotonic()
+    deadline = since + timeout
+    while time.monotonic() - since < quiet:
+        if process is not None and process.exited():
+            raise Failure(f"the program exited ({process.returncode()}) while waiting for "
+                          f"{what}\n{process.output()}")
+        if time.monotonic() > deadline:
+            raise Failure(f"no {what} within {timeout:g} s")
+        time.sleep(POLL)
+        now = read()
+        if now != value:
+            value, since = now, time.monotonic()
+    return value
+
+
 def run_check(name, check, *arguments):
     """Runs one check, printing "ok" or "FAIL" with its name; returns whether it passed."""
     try:
@@ -78,7 +96,7 @@ def _read_line(read_end, what, log):
     return data.decode().strip()
 
 
-def _stop(process):
+def stop_process(process):
     """Asks a background server to end, and makes it end if it does not."""
     if process.poll() is None:
         process.terminate()
@@ -89,32 +107,59 @@ def _stop(process):
             process.wait()
 
 
-class _Daemon:
-    """A background server that writes one line (its address) to a pipe when it is ready."""
+class Server:
+    """A background process with its output in a log file, stopped with the session."""
 
-    def __init__(self, name, command, workdir, env=None):
-        self.log_path = os.path.join(workdir, f"{name}.log")
-        read_end, write_end = os.pipe()
-        with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen(
-                [part.replace("{fd}", str(write_end)) for part in command],
-                pass_fds=(write_end,), env=env, stdin=subprocess.DEVNULL, stdout=log,
-                stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
-        os.close(write_end)
+    def _launch(self, name, command, log_path, env=None, pass_fds=()):
+        self.name, self.log_path = name, log_path
+        with open(log_path, "wb") as log:
+            try:
+                self.process = subprocess.Popen(command, env=env, pass_fds=pass_fds,
+                                                stdin=subprocess.DEVNULL, stdout=log,
+                                                stderr=subprocess.STDOUT,
+                                                preexec_fn=die_with_parent)
+            except OSError as error:
+                raise Failure(f"could not start {name}: {error}") from None
+
+    def _wait_ready(self, what, condition, timeout=WAIT):
+        """What condition() gives once it gives something true, while the server runs; else
+        the server is stopped, and the failure says why with the server's log."""
+        def ready():
+            if self.process.poll() is not None:
+                raise Failure(f"{self.name} exited ({self.process.returncode})")
+            return condition()
         try:
-            self.answer = _read_line(read_end, name, self.log)
-        except Failure:
+            return wait_until(what, ready, timeout=timeout)
+        except Failure as failure:
             self.stop()
-            raise
-        finally:
-            os.close(read_end)
+            raise Failure(f"{failure}\n{self.log()}") from None
 
     def log(self):
         with open(self.log_path, errors="replace") as log:
             return log.read()
 
     def stop(self):
-        _stop(self.process)
+        stop_process(self.process)
+
+
+class _Daemon(Server):
+    """A background server that writes one line (its address) to a pipe when it is ready."""
+
+    def __init__(self, name, command, workdir, env=None):
+        read_end, write_end = os.pipe()
+        try:
+            try:
+                self._launch(name, [part.replace("{fd}", str(write_end)) for part in command],
+                             os.path.join(workdir, f"{name}.log"), env, pass_fds=(write_end,))
+            finally:
+                os.close(write_end)
+            try:
+                self.answer = _read_line(read_end, name, self.log)
+            except Failure:
+                self.stop()
+                raise
+        finally:
+            os.close(read_end)
 
 
 class Xvfb(_Daemon):
@@ -136,28 +181,20 @@ class SessionBus(_Daemon):
         self.address = self.answer
 
 
-class AccessibilityBus:
+class AccessibilityBus(Server):
     """The accessibility bus on a session bus, ready when org.a11y.Bus answers."""
 
     def __init__(self, bus, workdir, env):
         # The launcher puts its socket in the session's runtime folder: one of the machine's,
         # or the home folder's cache, would be shared with every other session.
-        env = dict(env, DBUS_SESSION_BUS_ADDRESS=bus.address)
-        self.env = env
-        self.log_path = os.path.join(workdir, "at-spi-bus.log")
-        with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen(
-                ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=env,
-                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                preexec_fn=die_with_parent)
+        self.env = dict(env, DBUS_SESSION_BUS_ADDRESS=bus.address)
+        self._launch("the accessibility bus launcher",
+                     ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                     os.path.join(workdir, "at-spi-bus.log"), self.env)
         ask = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                "org.a11y.Bus.GetAddress"]
-        try:
-            answer = wait_until("accessibility bus", lambda: self._answer(ask, env))
-            self.address = re.search(r'string "([^"]*)"', answer).group(1)
-        except Failure:
-            self.stop()
-            raise
+        answer = self._wait_ready("accessibility bus", lambda: self._answer(ask, self.env))
+        self.address = re.search(r'string "([^"]*)"', answer).group(1)
 
     @staticmethod
     def _answer(command, env):
@@ -173,64 +210,43 @@ class AccessibilityBus:
                 "/org/a11y/atspi/registry", "org.a11y.atspi.Registry.GetRegisteredEvents"]
         wait_until("the accessibility registry", lambda: self._answer(ping, self.env))
 
-    def stop(self):
-        _stop(self.process)
 
+class PrivateSession:
+    """A folder of its own, a runtime folder in it, and an environment that holds nothing of
+    the machine's session; the servers a subclass starts in _set_up stop with the session.
+    Programs started here get self.env."""
 
-class Session:
-    """Xvfb, a runtime folder and the session bus that `bus` says.
-
-    bus="private", the default, starts a session bus of the session's own, as a desktop does.
-    With no bus to be reached, as over `ssh -X`: bus="unreachable" names a socket that does
-    not exist, so the D-Bus library gives up at once; bus="unset" gives no address at all, so
-    the library tries to start a bus itself (it can where dbus-x11 is installed).
-    With accessibility=True the accessibility bus runs on the session bus
-    and Qt exposes the program to it. With screen_reader=True Orca runs there as well, with
-    its default settings, speaking through a speech-dispatcher of its own (self.speech).
-    """
-
-    def __init__(self, prefix, bus="private", accessibility=False, screen="1024x768x24",
-                 screen_reader=False):
+    def __init__(self, prefix):
         self._stack = contextlib.ExitStack()
         self.workdir = self._stack.enter_context(tempfile.TemporaryDirectory(prefix=prefix))
         try:
-            self.xvfb = Xvfb(self.workdir, screen)
-            self._stack.callback(self.xvfb.stop)
             runtime = os.path.join(self.workdir, "runtime")
             os.mkdir(runtime, 0o700)
             self.env = {name: value for name, value in os.environ.items()
                         if name not in INHERITED}
-            self.env.update(DISPLAY=self.xvfb.display, XDG_RUNTIME_DIR=runtime)
+            self.env.update(XDG_RUNTIME_DIR=runtime)
             self.bus = None
-            if bus == "private":
-                self.bus = SessionBus(self.workdir)
-                self._stack.callback(self.bus.stop)
-                self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
-            elif bus == "unreachable":
-                missing = os.path.join(self.workdir, "no-bus")
-                self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={missing}"
-            elif bus != "unset":
-                raise ValueError(f"no such bus: {bus!r}")
-            if accessibility:
-                if not self.bus:
-                    raise Failure("the accessibility bus needs a session bus")
-                self.accessibility_bus = AccessibilityBus(self.bus, self.workdir, self.env)
-                self._stack.callback(self.accessibility_bus.stop)
-                self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-            self.speech = self.screen_reader = None
-            if screen_reader:
-                if not accessibility:
-                    raise Failure("a screen reader needs the accessibility bus")
-                self.accessibility_bus.wait_for_registry()
-                self.speech = SpeechDispatcher(self.workdir, self.env)
-                self._stack.callback(self.speech.stop)
-                self.screen_reader = ScreenReader(self.workdir, self.env, self.speech)
-                self._stack.callback(self.screen_reader.stop)
+            self._set_up()
         except BaseException:
             self._stack.close()
             raise
-        self.display = self.xvfb.display
-        self.x = X(self.display, self.env)
+
+    def _set_up(self):
+        raise NotImplementedError
+
+    def _serve(self, server):
+        self._stack.callback(server.stop)
+        return server
+
+    def _start_bus(self):
+        self.bus = self._serve(SessionBus(self.workdir))
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
+
+    def _start_accessibility(self):
+        if not self.bus:
+            raise Failure("the accessibility bus needs a session bus")
+        self.accessibility_bus = self._serve(AccessibilityBus(self.bus, self.workdir, self.env))
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
 
     def __enter__(self):
         return self
@@ -249,14 +265,45 @@ class Session:
         return Program(program_path, list(arguments), env or self.env, self.workdir)
 
 
-def _stop(process):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(WAIT)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+class Session(PrivateSession):
+    """Xvfb, a runtime folder and the session bus that `bus` says.
+
+    bus="private", the default, starts a session bus of the session's own, as a desktop does.
+    With no bus to be reached, as over `ssh -X`: bus="unreachable" names a socket that does
+    not exist, so the D-Bus library gives up at once; bus="unset" gives no address at all, so
+    the library tries to start a bus itself (it can where dbus-x11 is installed).
+    With accessibility=True the accessibility bus runs on the session bus
+    and Qt exposes the program to it. With screen_reader=True Orca runs there as well, with
+    its default settings, speaking through a speech-dispatcher of its own (self.speech).
+    """
+
+    def __init__(self, prefix, bus="private", accessibility=False, screen="1024x768x24",
+                 screen_reader=False):
+        self._options = bus, accessibility, screen, screen_reader
+        super().__init__(prefix)
+        self.display = self.xvfb.display
+        self.x = X(self.display, self.env)
+
+    def _set_up(self):
+        bus, accessibility, screen, screen_reader = self._options
+        self.xvfb = self._serve(Xvfb(self.workdir, screen))
+        self.env["DISPLAY"] = self.xvfb.display
+        if bus == "private":
+            self._start_bus()
+        elif bus == "unreachable":
+            missing = os.path.join(self.workdir, "no-bus")
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={missing}"
+        elif bus != "unset":
+            raise ValueError(f"no such bus: {bus!r}")
+        if accessibility:
+            self._start_accessibility()
+        self.speech = self.screen_reader = None
+        if screen_reader:
+            if not accessibility:
+                raise Failure("a screen reader needs the accessibility bus")
+            self.accessibility_bus.wait_for_registry()
+            self.speech = self._serve(SpeechDispatcher(self.workdir, self.env))
+            self.screen_reader = self._serve(ScreenReader(self.workdir, self.env, self.speech))
 
 
 # speech-dispatcher's generic module runs this for each utterance: the text, one line each.
@@ -271,7 +318,7 @@ LanguageDefaultModule "en" "file"
 """
 
 
-class SpeechDispatcher:
+class SpeechDispatcher(Server):
     """speech-dispatcher on a socket of its own, with one output module that writes each
     utterance as a line of a file instead of sounding it. Audio goes to ALSA's null device,
     since the server opens a sound device even for a module that never plays one."""
@@ -292,25 +339,11 @@ class SpeechDispatcher:
             conf.write(_FILE_MODULE.format(spoken=self.spoken_path))
         open(self.spoken_path, "w").close()
         self.address = f"unix_socket:{self.socket}"
-        try:
-            self.process = subprocess.Popen(
-                ["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", config,
-                 "--socket-path", self.socket, "--log-dir", self.log_dir],
-                env=dict(env, HOME=home), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
-        except OSError as error:
-            raise Failure(f"could not start speech-dispatcher: {error}") from None
-        try:
-            wait_until("speech-dispatcher's socket", lambda: self._running() and
-                       os.path.exists(self.socket))
-        except Failure as failure:
-            self.stop()
-            raise Failure(f"{failure}\n{self.log()}") from None
-
-    def _running(self):
-        if self.process.poll() is not None:
-            raise Failure(f"speech-dispatcher exited ({self.process.returncode})\n{self.log()}")
-        return True
+        self._launch("speech-dispatcher",
+                     ["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir",
+                      config, "--socket-path", self.socket, "--log-dir", self.log_dir],
+                     os.path.join(workdir, "speechd-output.log"), dict(env, HOME=home))
+        self._wait_ready("speech-dispatcher's socket", lambda: os.path.exists(self.socket))
 
     def log(self):
         text = []
@@ -324,9 +357,6 @@ class SpeechDispatcher:
         with open(self.spoken_path, errors="replace") as spoken:
             return spoken.read().splitlines()
 
-    def stop(self):
-        _stop(self.process)
-
 
 # Orca's launcher will not start beside any other Orca of the same user on the machine (a
 # desktop's, another test run's), and with --replace it kills them all. It looks for them with
@@ -334,7 +364,7 @@ class SpeechDispatcher:
 _NO_OTHER_ORCAS = "#!/bin/sh\nexit 1\n"
 
 
-class ScreenReader:
+class ScreenReader(Server):
     """Orca started by its command line, with its default settings in a home of its own (it
     writes its settings file in the folder given), ready once it has said so."""
 
@@ -355,36 +385,18 @@ class ScreenReader:
         with open(pgrep, "w") as script:
             script.write(_NO_OTHER_ORCAS)
         os.chmod(pgrep, 0o755)
-        self.log_path = os.path.join(workdir, "orca.log")
         orca_env = dict(env, HOME=home, SPEECHD_ADDRESS=speech.address, GSETTINGS_BACKEND="memory",
                         PATH=f"{tools}:{env.get('PATH', os.defpath)}", **dirs)
-        with open(self.log_path, "wb") as log:
-            try:
-                self.process = subprocess.Popen(
-                    ["orca", "--user-prefs", prefs], env=orca_env,
-                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                    preexec_fn=die_with_parent)
-            except OSError as error:
-                raise Failure(f"could not start Orca: {error}") from None
+        self._launch("Orca", ["orca", "--user-prefs", prefs], os.path.join(workdir, "orca.log"),
+                     orca_env)
         try:
-            wait_until("Orca saying it is on", lambda: self._running() and
-                       self.READY in speech.spoken(), timeout=3 * WAIT)
+            self._wait_ready("Orca saying it is on", lambda: self.READY in speech.spoken(),
+                             timeout=3 * WAIT)
         except Failure as failure:
-            self.stop()
-            raise Failure(f"Orca cannot run here: {failure}\n{self.log()}\n"
-                          f"{speech.log()}") from None
-
-    def _running(self):
-        if self.process.poll() is not None:
-            raise Failure(f"Orca exited ({self.process.returncode})")
-        return True
+            raise Failure(f"Orca cannot run here: {failure}\n{speech.log()}") from None
 
     def log(self):
-        with open(self.log_path, errors="replace") as log:
-            return f"Orca's output:\n{log.read()}"
-
-    def stop(self):
-        _stop(self.process)
+        return f"Orca's output:\n{super().log()}"
 
 
 class Program:

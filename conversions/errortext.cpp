@@ -1,0 +1,26 @@
+#include "conversions/errortext.h"
+
+#include "conversions/exceptions.h"
+
+std::optional<QString> ErrorText(std::exception_ptr error, Abort abort)
+{
+    QString message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort& stop) {
+        if (abort == Abort::Silent)
+            return std::nullopt;
+        message = stop.Message();
+    } catch (const Exception& ours) {
+        message = ours.Message();
+    } catch (const std::exception& other) {
+        message = QString::fromUtf8(other.what());
+    } catch (...) {
+        message = QStringLiteral("An unknown error occurred");
+    }
+    // A message that ends in a letter, digit or quote (all of which sort after the full
+    // stop) is an unfinished sentence; one that ends in punctuation is left as it is.
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        message += u'.';
+    return message;
+}

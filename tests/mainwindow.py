@@ -1,0 +1,41 @@
+"""What the app-level tests and the benchmarks know of the program's window, in one place.
+
+Points are relative to the main window at 100%, where a click lands without a window manager.
+"""
+
+from xsession import Failure, wait_until
+
+CAPTION = "Wyrmtally for D&D"
+BOX_CAPTION = "Wyrmtally"
+# The application's name on the accessibility bus.
+APP_NAME = "Wyrmtally"
+PLACE = (388, 336)
+SIZE = (284, 147)
+WM_CLASS = ["wyrmtally", "Wyrmtally"]
+
+# Inside the party-size field's text: a click there gives the window the keyboard focus.
+FIRST_FIELD = (36, 35)
+GENERATE = (76, 116)
+# The upper half of Party level's arrow buttons, at the field's right edge.
+LEVEL_UP_ARROW = (120, 29)
+
+# The fields in tab order, from Party size, with their AT-SPI roles by pyatspi's constant
+# names (AT-SPI renames roles between versions, their values stay); Generate comes next.
+FIELDS = [("Party size", "ROLE_SPIN_BUTTON"), ("Party level", "ROLE_SPIN_BUTTON"),
+          ("Monster count", "ROLE_SPIN_BUTTON"), ("Challenge rating", "ROLE_TEXT")]
+GENERATE_NAME = "Generate"
+# The result panels by the labels that name them.
+PANEL_LABELS = ["Total XP:", "For each:"]
+# The captions a screen reader finds: each field's short caption and the panels' labels;
+# the block captions are hidden.
+CAPTIONS = sorted([name for name, _ in FIELDS] + PANEL_LABELS +
+                  ["1/8=0.125 1/6=0.166 ", "1/4=0.25 1/3=0.33 1/2=0.5"])
+
+
+def main_window(x, program):
+    """The one mapped window captioned CAPTION, once there is one."""
+    windows = wait_until(f"window captioned {CAPTION!r}", lambda: x.visible_windows(CAPTION),
+                         program)
+    if len(windows) != 1:
+        raise Failure(f"{len(windows)} windows captioned {CAPTION!r}, expected one")
+    return windows[0]
