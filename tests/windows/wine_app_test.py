@@ -353,7 +353,7 @@ def check_start_and_error_box(wine, probe, program, icons):
 
 
 def check_show_commands(wine, probe, program):
-    # start /wait hands back the program's own exit code.
+    # With /wait, start ends with the program, so the session waits for both.
     session = Session(wine, probe, wine.start("start", "/max", "/wait", windows_path(program)))
     window = session.window()
     if window["maximized"] != "1":
