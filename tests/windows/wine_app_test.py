@@ -41,7 +41,7 @@ SCREEN = (1024, 768)
 # than Wine 8's.
 DESIGNED_PLACE = (388, 336)
 DESIGNED_CLIENT = (284, 147)
-# Installs the faces a Wine installation brings (fonts-wine), the designed MS Sans Serif among
+# Puts the faces a Wine installation brings (fonts-wine), the designed MS Sans Serif among
 # them, into a prefix.
 WINE_FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "windows",
                           "wine-fonts.sh")
@@ -93,8 +93,7 @@ class Wine:
         subprocess.run(["wineserver", "-p"], env=self.env, check=True, timeout=WAIT,
                        stdout=self.log, stderr=subprocess.STDOUT)
         self.run("wineboot", "-i", timeout=SLOW_WAIT)
-        # A prefix made this way has none of Wine's own faces; they are installed as Windows
-        # installs a font.
+        # A prefix made this way has none of Wine's own faces.
         subprocess.run([WINE_FONTS], env=self.env, check=True, timeout=SLOW_WAIT,
                        stdout=self.log, stderr=subprocess.STDOUT)
 
