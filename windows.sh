@@ -75,8 +75,7 @@ mingw_dlls+=";$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinp
 export WYRMTALLY_MINGW_DLLS="$mingw_dlls"
 wineserver -p
 timeout 300 wine wineboot -i >/dev/null 2>&1
-# Wine's own faces (fonts-wine), the window's designed one among them, as a Windows machine
-# has its own; a prefix made as above has none.
-cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
+# A prefix made as above has none of Wine's own faces, the window's designed one among them.
+windows/wine-fonts.sh
 # Each test program starts its own Wine process; run one at a time.
 ctest --test-dir "$build" --output-on-failure --timeout 900

@@ -460,7 +460,14 @@ private slots:
         const QRect area(panel->mapToGlobal(QPoint()), panel->size());
         const QRect first = text->characterRect(0);
         const QRect last = text->characterRect(text->characterCount() - 1);
-        QVERIFY(area.contains(first) && area.contains(last) && first.right() < last.left());
+        const auto shown = [&] {
+            const auto box = [](const QRect& r) {
+                return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            };
+            return QString("first %1, last %2, panel %3").arg(box(first), box(last), box(area));
+        };
+        QVERIFY2(area.contains(first) && area.contains(last) && first.right() < last.left(),
+                 qPrintable(shown()));
         // Centred: as much room on the left of the caption as on its right.
         QVERIFY(qAbs((first.left() - area.left()) - (area.right() - last.right())) <= 2);
         QVERIFY(text->characterRect(text->characterCount()).isEmpty());

@@ -52,18 +52,23 @@ def attributions(qt_source):
         with open(path, encoding="utf-8") as f:
             data = json.loads(f.read(), strict=False)
         for entry in data if isinstance(data, list) else [data]:
-            entries[entry["Id"]] = (os.path.dirname(path), entry)
+            # By id in lower case: Qt 6.8 wrote "icc-sRGB-color-profile" in lower case.
+            entries[entry["Id"].lower()] = (os.path.dirname(path), entry)
     return entries
 
 
 def qt_entry(entries, ident, dll, shown):
-    if ident not in entries:
+    if ident.lower() not in entries:
         raise Missing(f"no attribution {ident!r} in the Qt source")
-    folder, entry = entries[ident]
+    folder, entry = entries[ident.lower()]
     files = entry.get("LicenseFiles") or entry.get("LicenseFile") or []
     if isinstance(files, str):
         files = [files]
-    copyright = entry.get("Copyright", "").strip()
+    copyright = entry.get("Copyright", "")
+    # A single string, or since Qt 6.7 also a list of lines.
+    if isinstance(copyright, list):
+        copyright = "\n".join(copyright)
+    copyright = copyright.strip()
     if not copyright and not files:
         raise Missing(f"attribution {ident!r} names neither a copyright nor a licence file")
     name = entry.get("Name", ident)

@@ -4,7 +4,8 @@
 //
 //   probe window CAPTION     the visible top-level windows so captioned, one line each
 //   probe foreground         the caption of the active window
-//   probe close CAPTION      asks each such window to close, as its close button does
+//   probe close CAPTION      asks each such window to close, as its close button does; then
+//                            waits for each one's process and prints its exit code, a line each
 //   probe settingchange      broadcasts WM_SETTINGCHANGE for the regional settings
 //   probe running NAME       whether a process of that executable name runs
 //   probe launch N PROGRAM   runs PROGRAM with show command N, waits for it and returns its
@@ -117,8 +118,30 @@ int Foreground()
 int Close(const wchar_t* caption)
 {
     const std::vector<HWND> found = WindowsCaptioned(caption);
+    // The processes are opened before the windows are asked to close, so that none can end
+    // unseen; the exit code is read from each program's own process, which is no child of
+    // ours nor, for a program started through a shortcut, of whatever started it.
+    std::vector<HANDLE> processes;
+    for (HWND window : found) {
+        DWORD id = 0;
+        GetWindowThreadProcessId(window, &id);
+        processes.push_back(
+            OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    }
     for (HWND window : found)
         PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    for (HANDLE process : processes) {
+        DWORD code = 0;
+        if (!process)
+            std::wprintf(L"exit=unknown\n");
+        else if (WaitForSingleObject(process, 15000) != WAIT_OBJECT_0 ||
+                 !GetExitCodeProcess(process, &code))
+            std::wprintf(L"exit=running\n");
+        else
+            std::wprintf(L"exit=%lu\n", code);
+        if (process)
+            CloseHandle(process);
+    }
     return found.empty() ? 1 : 0;
 }
 
@@ -225,6 +248,9 @@ int Fonts()
 
 int wmain(int argc, wchar_t* argv[])
 {
+    // Rectangles in the screen's own pixels, as X has them; Wine 10, as Windows, scales them
+    // for a program that does not say it knows the resolution (Wine 8 did not).
+    SetProcessDPIAware();
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"window" && argc == 3)
         return Window(argv[2]);

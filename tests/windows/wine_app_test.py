@@ -36,10 +36,15 @@ POLL = 0.1
 CAPTION = "Wyrmtally for D&D"
 BOX_CAPTION = "Wyrmtally"
 SCREEN = (1024, 768)
-# The window's outer rectangle as designed: left, top, width, height.
-DESIGNED_FRAME = (388, 336, 292, 174)
-# The faces a Wine installation brings (fonts-wine), the designed MS Sans Serif among them.
-WINE_FONTS = "/usr/share/wine/fonts"
+# The window as designed: its outer rectangle's left and top, and its client area's size. The
+# outer rectangle's size follows the system's frame, which Wine 10's default theme makes taller
+# than Wine 8's.
+DESIGNED_PLACE = (388, 336)
+DESIGNED_CLIENT = (284, 147)
+# Puts the faces a Wine installation brings (fonts-wine), the designed MS Sans Serif among
+# them, into a prefix.
+WINE_FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "windows",
+                          "wine-fonts.sh")
 # Places in the window's client area (from the form description): inside each field, and the
 # Generate button.
 PARTY, LEVEL, MONSTERS, RATING = (44, 35), (108, 35), (44, 83), (108, 82)
@@ -88,11 +93,9 @@ class Wine:
         subprocess.run(["wineserver", "-p"], env=self.env, check=True, timeout=WAIT,
                        stdout=self.log, stderr=subprocess.STDOUT)
         self.run("wineboot", "-i", timeout=SLOW_WAIT)
-        # A prefix made this way has an empty Fonts folder; Wine's own faces go there, as a
-        # Windows machine has its own.
-        fonts = self.drive_c("windows", "Fonts")
-        for face in sorted(os.listdir(WINE_FONTS)):
-            shutil.copy(os.path.join(WINE_FONTS, face), fonts)
+        # A prefix made this way has none of Wine's own faces.
+        subprocess.run([WINE_FONTS], env=self.env, check=True, timeout=SLOW_WAIT,
+                       stdout=self.log, stderr=subprocess.STDOUT)
 
     def set_dpi(self, dpi):
         """The screen's resolution; programs started after it see it."""
@@ -146,7 +149,11 @@ class Probe:
         return self.wine.run(self.path, "foreground", check=False).stdout.decode().strip()
 
     def close(self, caption):
-        self.wine.run(self.path, "close", caption)
+        """Closes each window so captioned; the exit code of each one's process, or None."""
+        done = self.wine.run(self.path, "close", caption, timeout=2 * WAIT)
+        codes = [line.strip()[len("exit="):] for line in done.stdout.decode().splitlines()
+                 if line.startswith("exit=")]
+        return [int(code) if code.isdigit() else None for code in codes]
 
     def running(self, name):
         return self.wine.run(self.path, "running", name, check=False).returncode == 0
@@ -233,14 +240,19 @@ class Session:
         return self.answer_error_box()["text"]
 
     def close(self):
-        self.probe.close(CAPTION)
+        """Closes the window and returns the program's own exit code."""
+        # Read by the probe from the program's process: one started through a shortcut is no
+        # child of the process waited for, whose code is then not the program's (Wine 10's
+        # start /wait gives 3 at once for a shortcut).
+        codes = self.probe.close(CAPTION)
+        if len(codes) != 1 or codes[0] is None:
+            raise Failure(f"closing the window, the probe saw exit codes {codes}")
         try:
-            code = self.process.wait(WAIT)
+            self.process.wait(WAIT)
         except subprocess.TimeoutExpired:
             raise Failure(f"the program was still running {WAIT:g} s after its close") from None
-        # A program started through a shortcut is no child of the process waited for.
         wait_until("the program to end", lambda: not self.probe.running("wyrmtally.exe"))
-        return code
+        return codes[0]
 
 
 def refused_message(text):
@@ -318,8 +330,9 @@ def check_start_and_error_box(wine, probe, program, icons):
     if window["maximized"] != "0" or window["minimized"] != "0":
         raise Failure(f"started in a state not asked for: {window}")
     # Left and Top place the outer rectangle, as Windows places windows.
-    if window["frame"] != DESIGNED_FRAME:
-        raise Failure(f"outer rectangle {window['frame']}, designed {DESIGNED_FRAME}")
+    if window["frame"][:2] != DESIGNED_PLACE or window["client"][2:] != DESIGNED_CLIENT:
+        raise Failure(f"outer rectangle {window['frame']}, client area {window['client']}; "
+                      f"designed at {DESIGNED_PLACE} with a client area of {DESIGNED_CLIENT}")
     check_icons(wine.env, program, icons)
     session.type_into(RATING, "x")
     session.click(GENERATE)
@@ -339,7 +352,7 @@ def check_start_and_error_box(wine, probe, program, icons):
 
 
 def check_show_commands(wine, probe, program):
-    # start /wait hands back the program's own exit code.
+    # With /wait, start ends with the program, so the session waits for both.
     session = Session(wine, probe, wine.start("start", "/max", "/wait", windows_path(program)))
     window = session.window()
     if window["maximized"] != "1":
@@ -388,8 +401,8 @@ def check_live_separator(wine, probe, process):
     if (text := session.generate_refused("0.5")) != refused_message("0.5"):
         raise Failure(f"after the change to a comma: {text!r}")
     wine.set_decimal(".")
-    if session.close() != 0:
-        raise Failure("exit code not 0")
+    if (code := session.close()) != 0:
+        raise Failure(f"exit code {code}")
 
 
 def check_long_box_at_144_dpi(wine, probe, program):
@@ -405,8 +418,8 @@ def check_long_box_at_144_dpi(wine, probe, program):
         if left < 0 or top < 0 or left + width > SCREEN[0] or top + height > SCREEN[1]:
             raise Failure(f"the box's outer rectangle {box['frame']} leaves the {SCREEN} screen")
         session.answer_error_box()
-        if session.close() != 0:
-            raise Failure("exit code not 0")
+        if (code := session.close()) != 0:
+            raise Failure(f"exit code {code}")
     finally:
         wine.set_dpi(96)
 
