@@ -174,10 +174,13 @@ class Xvfb(_Daemon):
 class SessionBus(_Daemon):
     """A private D-Bus session bus, as a desktop session starts one."""
 
-    def __init__(self, workdir):
+    def __init__(self, workdir, env):
+        # The services it starts on demand (the accessibility bus launcher, when a program asks
+        # for it) get its environment: with the session's runtime folder, not the home
+        # folder's cache that every other session on the machine would share.
         super().__init__("dbus-daemon", [
             "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}",
-            f"--address=unix:path={os.path.join(workdir, 'session-bus')}"], workdir)
+            f"--address=unix:path={os.path.join(workdir, 'session-bus')}"], workdir, env)
         self.address = self.answer
 
 
@@ -239,7 +242,7 @@ class PrivateSession:
         return server
 
     def _start_bus(self):
-        self.bus = self._serve(SessionBus(self.workdir))
+        self.bus = self._serve(SessionBus(self.workdir, self.env))
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
 
     def _start_accessibility(self):
