@@ -4,6 +4,7 @@
 #include "conversions/exceptions.h"
 #include "platform/displaycheck.h"
 #include "platform/errorbox.h"
+#include "platform/mainformshow.h"
 #include "platform/nativeerrorbox.h"
 #include "platform/tform.h"
 
@@ -95,10 +96,10 @@ void TApplication::AddForm(std::unique_ptr<TForm> form)
     forms_.push_back(std::move(form));
     if (!mainForm_) {
         mainForm_ = created;
-        created->setWindowState(StartUpWindowState());
-    }
-    if (created->Visible())
+        ShowMainForm(created, StartUpWindowState(), created->Visible());
+    } else if (created->Visible()) {
         created->show();
+    }
 }
 
 void TApplication::Run()

@@ -2,6 +2,7 @@
 
 #include "platform/announcer.h"
 #include "platform/installedface.h"
+#include "platform/mainformshow.h"
 #include "platform/outerframe.h"
 #include "platform/tpanel.h"
 
@@ -167,6 +168,12 @@ void TForm::moveEvent(QMoveEvent* event)
     const QPoint framed = frameGeometry().topLeft();
     if (const QPoint place = OnScreen(framed); place != framed)
         move(place);
+}
+
+bool TForm::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    return MainFormMessage(this, message, result) ||
+           QScrollArea::nativeEvent(eventType, message, result);
 }
 
 void TForm::ApplyFont()
