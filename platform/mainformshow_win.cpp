@@ -51,20 +51,18 @@ ApplicationWindow::ApplicationWindow(QWidget* form) : form_(form)
     setTitle(QGuiApplication::applicationName());
     connect(qApp, &QGuiApplication::applicationNameChanged, this,
             [this] { setTitle(QGuiApplication::applicationName()); });
-    // The form takes the activation when it shows.
-    setProperty("_q_showWithoutActivating", true);
     const HWND window = Handle();
     SetWindowLongPtrW(window, GWL_EXSTYLE,
                       GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_APPWINDOW);
-    // Qt gives a window with no size a default one; it lies behind the form it owns.
-    const QPoint place = form->pos();
-    SetWindowPos(window, nullptr, place.x(), place.y(), 0, 0,
+    // Qt gives a window with no size a default one. This one lies behind the form it owns.
+    RECT place{};
+    GetWindowRect(reinterpret_cast<HWND>(form->winId()), &place);
+    SetWindowPos(window, nullptr, place.left, place.top, 0, 0,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     if (HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON")) {
         SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     }
-    form->winId();
     form->windowHandle()->setTransientParent(this);
     form->installEventFilter(this);
 }
@@ -77,6 +75,9 @@ void ApplicationWindow::Show(Qt::WindowStates state, bool formVisible)
         formAway_ = formVisible;
         setVisible(true);
     } else {
+        // The form takes the activation when it shows. (Asked of a minimised window, it would
+        // show it normal.)
+        setProperty("_q_showWithoutActivating", true);
         setVisible(true);
         form_->setWindowState(state);
         if (formVisible)
@@ -85,9 +86,12 @@ void ApplicationWindow::Show(Qt::WindowStates state, bool formVisible)
     connect(this, &QWindow::windowStateChanged, this, &ApplicationWindow::StateChanged);
 }
 
-// The form's own minimise minimises the application.
+// The form's own minimise minimises the application. A modal box disables the form, and this
+// window with it, as it disables the program's other windows.
 bool ApplicationWindow::FormMessage(const MSG& message)
 {
+    if (message.message == WM_ENABLE)
+        EnableWindow(Handle(), static_cast<BOOL>(message.wParam));
     if (message.message != WM_SYSCOMMAND || (message.wParam & 0xFFF0) != SC_MINIMIZE)
         return false;
     showMinimized();

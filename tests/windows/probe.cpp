@@ -7,8 +7,8 @@
 //   probe close CAPTION      asks each such window to close, as its close button does
 //   probe minimize CAPTION   asks each such window to minimise, as its minimise button does
 //   probe restore CAPTION    asks each such window to restore, as its taskbar button does
-//   probe activate CAPTION   brings the one window so captioned to the front, as the task
-//                            switcher (Alt+Tab) does
+//   probe activate CAPTION   brings the unowned window so captioned to the front, as the
+//                            task switcher (Alt+Tab) does with the windows it lists
 //   probe settingchange      broadcasts WM_SETTINGCHANGE for the regional settings
 //   probe running NAME       whether a process of that executable name runs
 //   probe launch N PROGRAM   runs PROGRAM with show command N, waits for it and returns its
@@ -149,8 +149,10 @@ int SystemCommand(const wchar_t* command, const wchar_t* caption)
 
 int Activate(const wchar_t* caption)
 {
-    const std::vector<HWND> found = WindowsCaptioned(caption);
-    return found.size() == 1 && SetForegroundWindow(found.front()) ? 0 : 1;
+    for (HWND window : WindowsCaptioned(caption))
+        if (!GetWindow(window, GW_OWNER))
+            return SetForegroundWindow(window) ? 0 : 1;
+    return 1;
 }
 
 int SettingChange()
