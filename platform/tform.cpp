@@ -27,8 +27,8 @@
 
 namespace {
 
-// The title bar shows the window's icon; the taskbar button shows the big icon, which on
-// Windows is the program's own, MAINICON.
+// The title bar shows the window's icon; the big icon, which the task switcher shows, is on
+// Windows the program's own, MAINICON, as on the application's window with the taskbar button.
 void SetTaskbarIcon([[maybe_unused]] QWidget* window)
 {
 #ifdef Q_OS_WIN

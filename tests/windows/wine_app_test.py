@@ -495,8 +495,9 @@ def check_show_commands(wine, probe, program):
         window = session.window()
         if window["minimized"] != "0" or window["maximized"] != "0":
             raise Failure(f"show command {command}: {window}")
-        if (probe.application_window() or {}).get("minimized") != "0":
-            raise Failure(f"show command {command}: the application is {probe.application_window()}")
+        application = probe.application_window() or {}
+        if application.get("minimized") != "0":
+            raise Failure(f"show command {command}: the application is {application}")
         if session.close() != 0:
             raise Failure(f"show command {command}: exit code not 0")
     probe.close(other)
