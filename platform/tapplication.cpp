@@ -48,7 +48,7 @@ QString WithFullStop(QString message)
 }
 
 // The state the show command the program was started with asks for, as Windows programs
-// honour it. Set before the window first shows, so that Qt shows a minimised window with
+// honour it. Set before the first window shows, so that Qt shows a minimised application with
 // SW_SHOWMINNOACTIVE and the window that was active stays active.
 Qt::WindowStates StartUpWindowState()
 {
