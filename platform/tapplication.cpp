@@ -2,6 +2,7 @@
 
 #include "conversions/decimalseparator.h"
 #include "platform/errorbox.h"
+#include "platform/mainformshow.h"
 #include "platform/nativeerrorbox.h"
 #include "platform/tform.h"
 
@@ -37,7 +38,7 @@ int& IgnoreArguments(int argc, char** argv)
 }
 
 // The state the show command the program was started with asks for, as Windows programs
-// honour it. Set before the window first shows, so that Qt shows a minimised window with
+// honour it. Set before the first window shows, so that Qt shows a minimised application with
 // SW_SHOWMINNOACTIVE and the window that was active stays active.
 Qt::WindowStates StartUpWindowState()
 {
@@ -84,10 +85,10 @@ void TApplication::AddForm(std::unique_ptr<TForm> form)
     forms_.push_back(std::move(form));
     if (!mainForm_) {
         mainForm_ = created;
-        created->setWindowState(StartUpWindowState());
-    }
-    if (created->Visible())
+        ShowMainForm(created, StartUpWindowState(), created->Visible());
+    } else if (created->Visible()) {
         created->show();
+    }
 }
 
 void TApplication::Run()

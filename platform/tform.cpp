@@ -2,6 +2,7 @@
 
 #include "platform/announcer.h"
 #include "platform/installedface.h"
+#include "platform/mainformshow.h"
 #include "platform/outerframe.h"
 #include "platform/tpanel.h"
 
@@ -26,8 +27,8 @@
 
 namespace {
 
-// The title bar shows the window's icon; the taskbar button shows the big icon, which on
-// Windows is the program's own, MAINICON.
+// The title bar shows the window's icon; the big icon, which the task switcher shows, is on
+// Windows the program's own, MAINICON, as on the application's window with the taskbar button.
 void SetTaskbarIcon([[maybe_unused]] QWidget* window)
 {
 #ifdef Q_OS_WIN
@@ -167,6 +168,12 @@ void TForm::moveEvent(QMoveEvent* event)
     const QPoint framed = frameGeometry().topLeft();
     if (const QPoint place = OnScreen(framed); place != framed)
         move(place);
+}
+
+bool TForm::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    return MainFormMessage(this, message, result) ||
+           QScrollArea::nativeEvent(eventType, message, result);
 }
 
 void TForm::ApplyFont()

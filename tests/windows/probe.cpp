@@ -6,6 +6,10 @@
 //   probe foreground         the caption of the active window
 //   probe close CAPTION      asks each such window to close, as its close button does; then
 //                            waits for each one's process and prints its exit code, a line each
+//   probe minimize CAPTION   asks each such window to minimise, as its minimise button does
+//   probe restore CAPTION    asks each such window to restore, as its taskbar button does
+//   probe activate CAPTION   brings the unowned window so captioned to the front, as the
+//                            task switcher (Alt+Tab) does with the windows it lists
 //   probe settingchange      broadcasts WM_SETTINGCHANGE for the regional settings
 //   probe running NAME       whether a process of that executable name runs
 //   probe launch N PROGRAM   runs PROGRAM with show command N, waits for it and returns its
@@ -77,6 +81,11 @@ bool ShowsIcon(HWND dialog)
     return shown;
 }
 
+unsigned long long Number(HWND window)
+{
+    return static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window));
+}
+
 // A message box keeps its text in the static control 0xFFFF.
 void PrintWindow(HWND window)
 {
@@ -89,9 +98,12 @@ void PrintWindow(HWND window)
     std::wstring message;
     if (HWND text = GetDlgItem(window, 0xFFFF))
         message = Text(text);
-    std::wprintf(L"class=%ls maximized=%d minimized=%d active=%d enabled=%d client=%ld,%ld,%ld,%ld "
-                 L"frame=%ld,%ld,%ld,%ld icon=%d text=%ls\n",
-                 ClassName(window).c_str(), IsZoomed(window) ? 1 : 0, IsIconic(window) ? 1 : 0,
+    const bool appWindow = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0;
+    std::wprintf(L"class=%ls handle=%llx owner=%llx appwindow=%d maximized=%d minimized=%d "
+                 L"active=%d enabled=%d client=%ld,%ld,%ld,%ld frame=%ld,%ld,%ld,%ld icon=%d "
+                 L"text=%ls\n",
+                 ClassName(window).c_str(), Number(window), Number(GetWindow(window, GW_OWNER)),
+                 appWindow ? 1 : 0, IsZoomed(window) ? 1 : 0, IsIconic(window) ? 1 : 0,
                  GetForegroundWindow() == window ? 1 : 0, IsWindowEnabled(window) ? 1 : 0, origin.x,
                  origin.y, client.right, client.bottom, frame.left, frame.top,
                  frame.right - frame.left, frame.bottom - frame.top, ShowsIcon(window) ? 1 : 0,
@@ -143,6 +155,27 @@ int Close(const wchar_t* caption)
             CloseHandle(process);
     }
     return found.empty() ? 1 : 0;
+}
+
+// What a window's title-bar buttons, the taskbar button or the task switcher ask of it.
+int SystemCommand(const wchar_t* command, const wchar_t* caption)
+{
+    const std::wstring name = command;
+    const WPARAM code = name == L"minimize" ? SC_MINIMIZE : name == L"restore" ? SC_RESTORE : 0;
+    if (!code)
+        return 2;
+    const std::vector<HWND> found = WindowsCaptioned(caption);
+    for (HWND window : found)
+        PostMessageW(window, WM_SYSCOMMAND, code, 0);
+    return found.empty() ? 1 : 0;
+}
+
+int Activate(const wchar_t* caption)
+{
+    for (HWND window : WindowsCaptioned(caption))
+        if (!GetWindow(window, GW_OWNER))
+            return SetForegroundWindow(window) ? 0 : 1;
+    return 1;
 }
 
 int SettingChange()
@@ -258,6 +291,10 @@ int wmain(int argc, wchar_t* argv[])
         return Foreground();
     if (command == L"close" && argc == 3)
         return Close(argv[2]);
+    if ((command == L"minimize" || command == L"restore") && argc == 3)
+        return SystemCommand(argv[1], argv[2]);
+    if (command == L"activate" && argc == 3)
+        return Activate(argv[2]);
     if (command == L"settingchange" && argc == 2)
         return SettingChange();
     if (command == L"running" && argc == 3)
@@ -270,6 +307,7 @@ int wmain(int argc, wchar_t* argv[])
         return Fonts();
     std::fwprintf(
         stderr,
-        L"usage: probe window|foreground|close|settingchange|running|launch|texts|fonts ...\n");
+        L"usage: probe window|foreground|close|minimize|restore|activate|settingchange|running|"
+        L"launch|texts|fonts ...\n");
     return 2;
 }

@@ -34,7 +34,9 @@ SLOW_WAIT = 180.0
 POLL = 0.1
 
 CAPTION = "Wyrmtally for D&D"
-BOX_CAPTION = "Wyrmtally"
+# The application's title: the caption of the error box and of the application's own window,
+# whose taskbar button it names.
+TITLE = BOX_CAPTION = "Wyrmtally"
 SCREEN = (1024, 768)
 # The window as designed: its outer rectangle's left and top, and its client area's size. The
 # outer rectangle's size follows the system's frame, which Wine 10's default theme makes taller
@@ -155,6 +157,19 @@ class Probe:
                  if line.startswith("exit=")]
         return [int(code) if code.isdigit() else None for code in codes]
 
+    def system_command(self, command, caption):
+        """minimize or restore, as the title bar's or the taskbar's button asks."""
+        self.wine.run(self.path, command, caption)
+
+    def activate(self, caption):
+        """Brings the unowned window so captioned to the front, as the task switcher does."""
+        self.wine.run(self.path, "activate", caption)
+
+    def application_window(self):
+        """The application's own window, the one with the taskbar button, or None."""
+        found = [w for w in self.windows(TITLE) if w["appwindow"] == "1"]
+        return found[0] if found else None
+
     def running(self, name):
         return self.wine.run(self.path, "running", name, check=False).returncode == 0
 
@@ -223,14 +238,17 @@ class Session:
         xdotool(self.wine.env, "key", "ctrl+a")
         xdotool(self.wine.env, "type", "--delay", str(delay), text)
 
+    def error_boxes(self):
+        return [w for w in self.probe.windows(BOX_CAPTION) if w["appwindow"] == "0"]
+
     def error_box(self):
-        return wait_until("error box", lambda: (self.probe.windows(BOX_CAPTION) or [None])[0])
+        return wait_until("error box", lambda: (self.error_boxes() or [None])[0])
 
     def answer_error_box(self):
         """Reads the error box that is open, presses OK, and returns what it showed."""
         box = self.error_box()
         xdotool(self.wine.env, "key", "Return")
-        wait_until("error box to close", lambda: not self.probe.windows(BOX_CAPTION))
+        wait_until("error box to close", lambda: not self.error_boxes())
         return box
 
     def generate_refused(self, rating):
@@ -259,10 +277,10 @@ def refused_message(text):
     return f"'{text}' is not a valid floating point value."
 
 
-def x_icons(env):
+def x_icons(env, caption=CAPTION):
     """The images Wine gave the X window: {(width, height): [ARGB, ...]}."""
     done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
-                           "^" + re.escape(CAPTION) + "$"], env=env, capture_output=True,
+                           "^" + re.escape(caption) + "$"], env=env, capture_output=True,
                           text=True, timeout=WAIT)
     images = {}
     for window in done.stdout.split():
@@ -299,7 +317,8 @@ def same_picture(shown, drawn):
 
 
 def check_icons(env, program, icons):
-    """The taskbar's (big) icon is MAINICON, the title bar's (small) one the window icon."""
+    """The taskbar button's icon and the window's big one are MAINICON, the title bar's (small)
+    one the window icon."""
     workdir = os.path.dirname(program)
     mainicon = os.path.join(workdir, "mainicon.ico")
     with open(mainicon, "wb") as out:
@@ -310,8 +329,10 @@ def check_icons(env, program, icons):
     def wrong_icons():
         shown = x_icons(env)
         wrong = []
+        if not same_picture(x_icons(env, TITLE).get((32, 32), []), big):
+            wrong.append("the taskbar button's icon is not MAINICON")
         if not same_picture(shown.get((32, 32), []), big):
-            wrong.append("the big (taskbar) icon is not MAINICON")
+            wrong.append("the window's big (task switcher) icon is not MAINICON")
         if not any(same_picture(shown.get((16, 16), []), image) for image in small):
             wrong.append("the small (title-bar) icon is not the window icon")
         return wrong
@@ -351,6 +372,113 @@ def check_start_and_error_box(wine, probe, program, icons):
         raise Failure(f"exit code {code} on close")
 
 
+def taskbar_buttons(env):
+    """The names of the X windows a taskbar lists: mapped, managed by the window manager, named
+    and not marked to be left off it."""
+    def run(*command):
+        return subprocess.run(command, env=env, capture_output=True, text=True,
+                              timeout=WAIT).stdout
+
+    names = []
+    for window in run("xdotool", "search", "--onlyvisible", "--name", "").split():
+        if "Override Redirect State: yes" in run("xwininfo", "-id", window):
+            continue
+        properties = run("xprop", "-id", window, "_NET_WM_NAME", "_NET_WM_STATE")
+        name = re.search(r'^_NET_WM_NAME\(UTF8_STRING\) = "(.*)"$', properties, re.MULTILINE)
+        if name and "_NET_WM_STATE_SKIP_TASKBAR" not in properties:
+            names.append(name.group(1))
+    return sorted(names)
+
+
+def start_notepad(wine, probe):
+    """Another program, active; returns its process and its caption."""
+    # Once, on a fresh machine, Wine's notepad came up without becoming active and stayed so;
+    # a second one does, so a run is not lost to that.
+    def notepad_active():
+        caption = probe.foreground()
+        return caption if caption.endswith("Notepad") else None
+
+    notepad = wine.start("notepad")
+    try:
+        other = wait_until("notepad to be active", notepad_active)
+    except Failure:
+        print("notepad did not become active; starting another", flush=True)
+        notepad = wine.start("notepad")
+        other = wait_until("notepad to be active", notepad_active, SLOW_WAIT)
+    return notepad, other
+
+
+def check_taskbar(wine, probe, program):
+    """The one taskbar button is the application's, named by its title. Its window owns the
+    form and passes minimise, restore, activation and close on to it."""
+    session = Session(wine, probe, wine.start(program))
+    form = session.window()
+    application = wait_until("the application's window", probe.application_window)
+    if form["owner"] != application["handle"]:
+        raise Failure(f"the form's owner is {form['owner']}, not the application's window "
+                      f"{application['handle']}")
+    try:
+        wait_until("the one taskbar button", lambda: taskbar_buttons(wine.env) == [TITLE])
+    except Failure:
+        raise Failure(f"taskbar buttons {taskbar_buttons(wine.env)}, wanted [{TITLE!r}]") from None
+
+    # The form's minimise button minimises the application, and the form goes with it; the
+    # taskbar button brings both back, the form as it was and active.
+    probe.system_command("minimize", CAPTION)
+    wait_until("the form to leave the screen with the application minimised", lambda: (
+        not probe.windows(CAPTION)
+        and (probe.application_window() or {}).get("minimized") == "1"))
+    if taskbar_buttons(wine.env) != [TITLE]:
+        raise Failure(f"minimised, the taskbar lists {taskbar_buttons(wine.env)}")
+    probe.system_command("restore", TITLE)
+    form = wait_until("the form back and active", lambda: next(
+        (w for w in probe.windows(CAPTION) if w["active"] == "1"), None))
+    if form["minimized"] != "0" or form["frame"] != DESIGNED_FRAME:
+        raise Failure(f"the form came back as {form}")
+    if probe.application_window()["minimized"] != "0":
+        raise Failure("the application stayed minimised after its restore")
+
+    # The task switcher lists the application's window; choosing it activates the error box
+    # the form has open, which the form owns, or else the form. (Notepad may cover the form, so
+    # it is closed before the form is worked with.)
+    session.type_into(RATING, "x")
+    session.click(GENERATE)
+    box = session.error_box()
+    if box["owner"] != form["handle"]:
+        raise Failure(f"the error box's owner is {box['owner']}, not the form {form['handle']}")
+    for has_box in (True, False):
+        notepad, other = start_notepad(wine, probe)
+        probe.activate(TITLE)
+        if has_box:
+            wait_until("the error box to be active after the application was chosen",
+                       lambda: any(w["active"] == "1" for w in session.error_boxes()))
+            if session.window()["enabled"] != "0" or probe.application_window()["enabled"] != "0":
+                raise Failure("the form or the application's window was enabled under the box")
+        else:
+            wait_until("the form to be active after the application was chosen",
+                       lambda: probe.foreground() == CAPTION)
+        probe.close(other)
+        notepad.wait(WAIT)
+        if has_box:
+            probe.activate(TITLE)
+            wait_until("the error box to be active again",
+                       lambda: any(w["active"] == "1" for w in session.error_boxes()))
+            session.answer_error_box()
+            wait_until("the form to be active and enabled after the box", lambda: any(
+                w["active"] == "1" and w["enabled"] == "1" for w in probe.windows(CAPTION)))
+            if probe.application_window()["enabled"] != "1":
+                raise Failure("the application's window stayed disabled after the box")
+
+    # Closed from the taskbar, the form closes and the program ends.
+    probe.close(TITLE)
+    try:
+        code = session.process.wait(WAIT)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program was still running after its taskbar button's close") from None
+    if code != 0:
+        raise Failure(f"exit code {code} on the taskbar button's close")
+
+
 def check_show_commands(wine, probe, program):
     # With /wait, start ends with the program, so the session waits for both.
     session = Session(wine, probe, wine.start("start", "/max", "/wait", windows_path(program)))
@@ -361,26 +489,28 @@ def check_show_commands(wine, probe, program):
         raise Failure("start /max: exit code not 0")
 
     # Wine's start /min asks for 2 (show minimised), which must leave the window normal; the
-    # probe asks for 7 (minimised, not activated) itself. Another program is active, and a
-    # minimised start must leave it so.
-    # Once, on a fresh machine, Wine's notepad came up without becoming active and stayed so;
-    # a second one does, so a run is not lost to that.
-    notepad = wine.start("notepad")
-    try:
-        other = wait_until("notepad to be active", probe.foreground)
-    except Failure:
-        print("notepad did not become active; starting another", flush=True)
-        notepad = wine.start("notepad")
-        other = wait_until("notepad to be active", probe.foreground, SLOW_WAIT)
-    for command, minimized in ((2, "0"), (7, "1")):
+    # probe asks for 7 (minimised, not activated) itself, which minimises the application: its
+    # button stays, and the form shows once the button restores it. Another program is active,
+    # and a minimised start must leave it so.
+    notepad, other = start_notepad(wine, probe)
+    for command in (2, 7):
         wait_until(f"{other!r} to be active", lambda: probe.foreground() == other)
         launch = wine.start(probe.path, "launch", str(command), windows_path(program))
         session = Session(wine, probe, launch)
+        if command == 7:
+            application = wait_until("the application's window", probe.application_window)
+            if application["minimized"] != "1" or probe.windows(CAPTION):
+                raise Failure(f"show command 7: the application {application}, the form "
+                              f"{probe.windows(CAPTION)}")
+            if application["active"] != "0" or probe.foreground() != other:
+                raise Failure(f"show command 7 took the activation from {other!r}")
+            probe.system_command("restore", TITLE)
         window = session.window()
-        if window["minimized"] != minimized or window["maximized"] != "0":
+        if window["minimized"] != "0" or window["maximized"] != "0":
             raise Failure(f"show command {command}: {window}")
-        if minimized == "1" and (window["active"] != "0" or probe.foreground() != other):
-            raise Failure(f"show command {command} took the activation from {other!r}")
+        application = probe.application_window() or {}
+        if application.get("minimized") != "0":
+            raise Failure(f"show command {command}: the application is {application}")
         if session.close() != 0:
             raise Failure(f"show command {command}: exit code not 0")
     probe.close(other)
@@ -557,6 +687,7 @@ def main():
                                                                                 program,
                                                                                 options.icons)),
                 ("show commands", lambda: check_show_commands(wine, probe, program)),
+                ("taskbar button", lambda: check_taskbar(wine, probe, program)),
                 ("live decimal separator",
                  lambda: check_live_separator(wine, probe, wine.start(program))),
                 ("long error box at 144 DPI",
