@@ -18,7 +18,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from mainwindow import (BOX_CAPTION, CAPTION, FIRST_FIELD, PLACE, SIZE, WM_CLASS,  # noqa: E402
                         main_window)
-from xsession import WAIT, Failure, Session, run_check, wait_until  # noqa: E402
+from xsession import WAIT, Failure, Session, run_check, summary, wait_until  # noqa: E402
 
 # The program takes no options: none of these, Qt's own included, may change what it does.
 IGNORED_ARGUMENTS = [
@@ -171,9 +171,7 @@ def main():
     except Failure as failure:
         print(f"FAIL {failure}", flush=True)
         return 1
-    failed = results.count(False)
-    print(f"{len(results) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return summary(results)
 
 
 if __name__ == "__main__":

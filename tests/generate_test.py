@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspitree import application_of, control, panels, press, pyatspi, walk  # noqa: E402
 from mainwindow import (BOX_CAPTION, FIRST_FIELD, GENERATE, GENERATE_NAME,  # noqa: E402
                         LEVEL_UP_ARROW, main_window)
-from xsession import Failure, Session, die_with_parent, run_check, wait_until  # noqa: E402
+from xsession import Failure, Session, die_with_parent, run_check, summary, wait_until  # noqa: E402
 
 WAYS = ("mouse", "Tab and Space", "accessibility action", "click into an inactive window")
 # Typed into Party size: what the panels show then, and what the field is left holding. One
@@ -214,9 +214,7 @@ def main():
     except Failure as failure:
         print(f"FAIL {failure}", flush=True)
         return 1
-    failed = results.count(False)
-    print(f"{len(results) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return summary(results)
 
 
 if __name__ == "__main__":

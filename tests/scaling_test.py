@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_test import close_and_check_exit  # noqa: E402
 from mainwindow import PLACE, SIZE, main_window  # noqa: E402
 from xsession import (Failure, Session, die_with_parent, run_check, wait_steady,  # noqa: E402
-                      wait_until)
+                      summary, wait_until)
 
 # (what the row shows, screen, how the scale is asked for, the scale, the window manager)
 CASES = [
@@ -119,9 +119,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     results = [run_check(name, check_case, sys.argv[1], screen, by, scale, manager)
                for name, screen, by, scale, manager in CASES]
-    failed = results.count(False)
-    print(f"{len(results) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return summary(results)
 
 
 if __name__ == "__main__":

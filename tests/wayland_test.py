@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspitree import application_of, control, panels, press, pyatspi, walk  # noqa: E402
 from mainwindow import BOX_CAPTION, CAPTION, GENERATE_NAME  # noqa: E402
 from wlsession import WaylandSession  # noqa: E402
-from xsession import WAIT, Failure, run_check, wait_until  # noqa: E402
+from xsession import WAIT, Failure, run_check, summary, wait_until  # noqa: E402
 
 PLUGINS = "/usr/lib/x86_64-linux-gnu/qt6/plugins"
 # The program's requests to the compositor, as WAYLAND_DEBUG prints them: objects are
@@ -165,9 +165,7 @@ def main():
     except Failure as failure:
         print(f"FAIL {failure}", flush=True)
         return 1
-    failed = results.count(False)
-    print(f"{len(results) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return summary(results)
 
 
 if __name__ == "__main__":

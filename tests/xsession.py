@@ -38,6 +38,14 @@ def die_with_parent():
     ctypes.CDLL(None).prctl(1, signal.SIGKILL)
 
 
+def _still_waiting(what, process, deadline, timeout):
+    if process is not None and process.exited():
+        raise Failure(f"the program exited ({process.returncode()}) while waiting for "
+                      f"{what}\n{process.output()}")
+    if time.monotonic() > deadline:
+        raise Failure(f"no {what} within {timeout:g} s")
+
+
 def wait_until(what, condition, process=None, timeout=WAIT):
     """Polls condition() until it returns something true, for at most `timeout` seconds."""
     deadline = time.monotonic() + timeout
@@ -45,11 +53,7 @@ def wait_until(what, condition, process=None, timeout=WAIT):
         result = condition()
         if result:
             return result
-        if process is not None and process.exited():
-            raise Failure(f"the program exited ({process.returncode()}) while waiting for "
-                          f"{what}\n{process.output()}")
-        if time.monotonic() > deadline:
-            raise Failure(f"no {what} within {timeout:g} s")
+        _still_waiting(what, process, deadline, timeout)
         time.sleep(POLL)
 
 
@@ -59,11 +63,7 @@ def wait_steady(what, read, quiet, process=None, timeout=WAIT):
     since = time.monotonic()
     deadline = since + timeout
     while time.monotonic() - since < quiet:
-        if process is not None and process.exited():
-            raise Failure(f"the program exited ({process.returncode()}) while waiting for "
-                          f"{what}\n{process.output()}")
-        if time.monotonic() > deadline:
-            raise Failure(f"no {what} within {timeout:g} s")
+        _still_waiting(what, process, deadline, timeout)
         time.sleep(POLL)
         now = read()
         if now != value:
@@ -80,6 +80,13 @@ def run_check(name, check, *arguments):
         return False
     print(f"ok   {name}", flush=True)
     return True
+
+
+def summary(results):
+    """Prints the closing line of a run of checks; returns the process's exit status."""
+    failed = results.count(False)
+    print(f"{len(results) - failed} passed, {failed} failed")
+    return 1 if failed else 0
 
 
 def _read_line(read_end, what, log):
