@@ -433,7 +433,8 @@ def check_taskbar(wine, probe, program):
     probe.system_command("restore", TITLE)
     form = wait_until("the form back and active", lambda: next(
         (w for w in probe.windows(CAPTION) if w["active"] == "1"), None))
-    if form["minimized"] != "0" or form["frame"] != DESIGNED_FRAME:
+    if (form["minimized"] != "0" or form["frame"][:2] != DESIGNED_PLACE
+            or form["client"][2:] != DESIGNED_CLIENT):
         raise Failure(f"the form came back as {form}")
     if probe.application_window()["minimized"] != "0":
         raise Failure("the application stayed minimised after its restore")
