@@ -41,7 +41,10 @@ RUNS = [
     (("2", "5", "2", "5"), "3000", "1500"),
 ]
 NOTIFICATION = re.compile(r'UiaRaiseNotificationEvent \((\w+), (\d+), (\d+), L"(.*)", L"(.*)"\)')
-ACTION_COMPLETED, IMPORTANT_MOST_RECENT = 2, 1
+# Kind, processing and whether an activity id is given, by who raises it: the program itself
+# where Qt's bridge passes no announcement on (ActionCompleted, ImportantMostRecent), or Qt's
+# own bridge from Qt 6.8 on, for an assertive announcement (Other, ImportantAll).
+RAISED = {(2, 1, True), (4, 0, False)}
 # Wine reports the calls of its stubs on the fixme channel.
 TRACE = "-all,fixme+uiautomation"
 
@@ -131,10 +134,10 @@ def check_app(wine, probe, client, program):
         if len(seen) != count:
             raise Failure(f"{len(seen)} notifications after {count} presses: {seen}")
         provider, kind, processing, display, activity = seen[-1]
-        if (display != message or int(provider, 16) == 0 or int(kind) != ACTION_COMPLETED
-                or int(processing) != IMPORTANT_MOST_RECENT or not activity):
+        if (display != message or int(provider, 16) == 0
+                or (int(kind), int(processing), bool(activity)) not in RAISED):
             raise Failure(f"notification {seen[-1]}, want {message!r} from a provider, "
-                          f"kind {ACTION_COMPLETED}, processing {IMPORTANT_MOST_RECENT}")
+                          f"(kind, processing, with an activity id) one of {sorted(RAISED)}")
         print(f"after {', '.join(entered)} and Generate: panels {panels(elements)}, "
               f"notification {display!r} (kind {kind}, processing {processing}, "
               f"activity {activity!r})")

@@ -109,10 +109,10 @@ std::string Utf8(const std::wstring& text)
     return out;
 }
 
-// Tabs and line breaks in a name would split the line.
-std::string Field(const std::wstring& text)
+// Tabs and line breaks in a name would split the line. A null BSTR is the empty string.
+std::string Field(BSTR text)
 {
-    std::wstring flat = text;
+    std::wstring flat = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
     for (wchar_t& c : flat)
         if (c == L'\t' || c == L'\n' || c == L'\r')
             c = L' ';

@@ -372,22 +372,27 @@ def check_start_and_error_box(wine, probe, program, icons):
         raise Failure(f"exit code {code} on close")
 
 
-def taskbar_buttons(env):
-    """The names of the X windows a taskbar lists: mapped, managed by the window manager, named
-    and not marked to be left off it."""
+def taskbar_buttons(env, probe):
+    """The names on the taskbar's buttons. As Windows decides it: each visible window that
+    asks for a button, or has no owner. And as a Linux taskbar would list Wine's X windows,
+    mapped, named and not marked to be left off it, where Wine marks them: Wine 10 does so only
+    under a window manager, and these tests run none."""
     def run(*command):
         return subprocess.run(command, env=env, capture_output=True, text=True,
                               timeout=WAIT).stdout
 
-    names = []
+    names = {name for name in (TITLE, CAPTION) for window in probe.windows(name)
+             if window["appwindow"] == "1" or window["owner"] == "0"}
+    on_x, marked = set(), False
     for window in run("xdotool", "search", "--onlyvisible", "--name", "").split():
         if "Override Redirect State: yes" in run("xwininfo", "-id", window):
             continue
         properties = run("xprop", "-id", window, "_NET_WM_NAME", "_NET_WM_STATE")
+        marked |= "_NET_WM_STATE_SKIP_TASKBAR" in properties
         name = re.search(r'^_NET_WM_NAME\(UTF8_STRING\) = "(.*)"$', properties, re.MULTILINE)
         if name and "_NET_WM_STATE_SKIP_TASKBAR" not in properties:
-            names.append(name.group(1))
-    return sorted(names)
+            on_x.add(name.group(1))
+    return sorted(names | on_x if marked else names)
 
 
 def start_notepad(wine, probe):
@@ -418,9 +423,10 @@ def check_taskbar(wine, probe, program):
         raise Failure(f"the form's owner is {form['owner']}, not the application's window "
                       f"{application['handle']}")
     try:
-        wait_until("the one taskbar button", lambda: taskbar_buttons(wine.env) == [TITLE])
+        wait_until("the one taskbar button", lambda: taskbar_buttons(wine.env, probe) == [TITLE])
     except Failure:
-        raise Failure(f"taskbar buttons {taskbar_buttons(wine.env)}, wanted [{TITLE!r}]") from None
+        raise Failure(f"taskbar buttons {taskbar_buttons(wine.env, probe)}, "
+                      f"wanted [{TITLE!r}]") from None
 
     # The form's minimise button minimises the application, and the form goes with it; the
     # taskbar button brings both back, the form as it was and active.
@@ -428,8 +434,8 @@ def check_taskbar(wine, probe, program):
     wait_until("the form to leave the screen with the application minimised", lambda: (
         not probe.windows(CAPTION)
         and (probe.application_window() or {}).get("minimized") == "1"))
-    if taskbar_buttons(wine.env) != [TITLE]:
-        raise Failure(f"minimised, the taskbar lists {taskbar_buttons(wine.env)}")
+    if taskbar_buttons(wine.env, probe) != [TITLE]:
+        raise Failure(f"minimised, the taskbar lists {taskbar_buttons(wine.env, probe)}")
     probe.system_command("restore", TITLE)
     form = wait_until("the form back and active", lambda: next(
         (w for w in probe.windows(CAPTION) if w["active"] == "1"), None))
