@@ -22,12 +22,11 @@ import re
 import shutil
 import sys
 import tempfile
-import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from wine_app_test import (CAPTION, GENERATE, LEVEL, MONSTERS, PARTY, RATING,  # noqa: E402
-                           Probe, Session, Wine, wait_until)
+                           Probe, Session, Wine, unpack_portable, wait_until)
 from xsession import Failure, Xvfb  # noqa: E402
 
 # UI Automation's control type ids.
@@ -177,9 +176,7 @@ def main():
         xvfb = Xvfb(workdir)
         wine = Wine(workdir, xvfb.display)
         try:
-            with zipfile.ZipFile(zips[0]) as archive:
-                archive.extractall(os.path.join(workdir, "portable"))
-            program = glob.glob(os.path.join(workdir, "portable", "*", "wyrmtally.exe"))[0]
+            program = unpack_portable(zips[0], workdir)
             for tool in (options.probe, options.client):
                 shutil.copy(tool, workdir)
             probe = Probe(wine, os.path.join(workdir, os.path.basename(options.probe)))

@@ -661,6 +661,13 @@ def check_installer(wine, probe, installer, licence):
         raise Failure(f"left behind: {leftover}")
 
 
+def unpack_portable(zip_path, workdir):
+    """Unpacks the portable zip into workdir, as a user would; returns the program's path."""
+    with zipfile.ZipFile(zip_path) as archive:
+        archive.extractall(os.path.join(workdir, "portable"))
+    return glob.glob(os.path.join(workdir, "portable", "*", "wyrmtally.exe"))[0]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--packages", required=True)
@@ -678,9 +685,7 @@ def main():
         xvfb = Xvfb(workdir)
         wine = Wine(workdir, xvfb.display)
         try:
-            with zipfile.ZipFile(zips[0]) as archive:
-                archive.extractall(os.path.join(workdir, "portable"))
-            program = glob.glob(os.path.join(workdir, "portable", "*", "wyrmtally.exe"))[0]
+            program = unpack_portable(zips[0], workdir)
             shutil.copy(options.probe, os.path.join(workdir, "probe.exe"))
             probe = Probe(wine, os.path.join(workdir, "probe.exe"))
             wine.boot()
