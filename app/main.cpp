@@ -1,5 +1,5 @@
-#include "platform/displaycheck.h"
-#include "platform/tapplication.h"
+#include "application/displaycheck.h"
+#include "application/tapplication.h"
 #include "window/unit1.h"
 
 #include "wyrmtally_version.h"

@@ -1,7 +1,7 @@
+#include "application/dispatch.h"
+#include "application/tapplication.h"
 #include "conversions/decimalseparator.h"
 #include "conversions/exceptions.h"
-#include "platform/dispatch.h"
-#include "platform/tapplication.h"
 
 #include "tablerow.h"
 #include "widgettest.h"

@@ -1,6 +1,6 @@
-#include "platform/tapplication.h"
-#include "platform/tcspinedit.h"
-#include "platform/tspinbutton.h"
+#include "application/tapplication.h"
+#include "controls/tcspinedit.h"
+#include "controls/tspinbutton.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>

@@ -1,12 +1,12 @@
-#include "platform/announcer.h"
-#include "platform/dispatch.h"
-#include "platform/outerframe.h"
-#include "platform/tapplication.h"
-#include "platform/tbutton.h"
-#include "platform/tcspinedit.h"
-#include "platform/tedit.h"
-#include "platform/tlabel.h"
-#include "platform/tpanel.h"
+#include "accessibility/announcer.h"
+#include "application/dispatch.h"
+#include "application/tapplication.h"
+#include "controls/outerframe.h"
+#include "controls/tbutton.h"
+#include "controls/tcspinedit.h"
+#include "controls/tedit.h"
+#include "controls/tlabel.h"
+#include "controls/tpanel.h"
 #include "window/unit1.h"
 
 #include "tablerow.h"
@@ -21,19 +21,6 @@
 
 #include <memory>
 #include <optional>
-
-namespace {
-
-bool UnderWine()
-{
-#ifdef Q_OS_WIN
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-#else
-    return false;
-#endif
-}
-
-} // namespace
 
 // The main form as built from its description, driven with real key and mouse events.
 class TForm1Test : public QObject {

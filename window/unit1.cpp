@@ -2,6 +2,8 @@
 
 #include "ui_unit1.h"
 
+#include "accessibility/resultsannouncer.h"
+#include "application/dispatch.h"
 #include "conversions/floatconversion.h"
 #include "rules/award.h"
 #include "rules/single.h"
@@ -12,9 +14,10 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), ui(std::make_unique<Ui::TForm1>
 {
     ui->setupUi(this);
     // Connected here, where the compiler checks the name, and called straight from the
-    // button's dispatch, so no Qt frame lies between a throw and its catch.
-    ui->Button1->SetClickHandler([this] { Button1Click(ui->Button1); });
+    // dispatch, so no Qt frame lies between a throw and its catch.
+    OnClick(ui->Button1, [this] { Dispatch([this] { Button1Click(ui->Button1); }); });
     Loaded();
+    new ResultsAnnouncer(this);
 }
 
 TForm1::~TForm1() = default;

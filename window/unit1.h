@@ -2,10 +2,10 @@
 
 // The calculator's one window. Its seventeen controls and all their settings come from its
 // form description (unit1.ui). Generate reads the fields' texts, applies the award rule and
-// writes the two result panels; an error it raises reaches the application's error box
-// through the button's dispatch, and the window carries on.
+// writes the two result panels, which are then announced to a screen reader; an error it
+// raises reaches the application's error box through the dispatch, and the window carries on.
 
-#include "platform/tform.h"
+#include "controls/tform.h"
 
 #include <memory>
 

@@ -1,0 +1,278 @@
+#include "accessibility/accessibility.h"
+
+#include "accessibility/announcer.h"
+#include "controls/tcspinedit.h"
+#include "controls/tlabel.h"
+#include "controls/tpanel.h"
+
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
+#include <QAccessibleObject>
+#include <QAccessibleTextInterface>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
+
+#include <algorithm>
+
+namespace {
+
+// The characters from start to end, with both ends kept inside the text.
+QString Slice(const QString& text, int start, int end)
+{
+    const int size = static_cast<int>(text.size());
+    start = std::clamp(start, 0, size);
+    end = std::clamp(end, start, size);
+    return text.mid(start, end - start);
+}
+
+// A whole-number field reads as a spin button that is also a text field, as a stock spin box
+// does: a screen reader reads, reviews and echoes its text, and its value is that text read.
+class SpinEditAccessible : public QAccessibleWidget,
+                           public QAccessibleValueInterface,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface {
+public:
+    explicit SpinEditAccessible(TCSpinEdit* edit) : QAccessibleWidget(edit, QAccessible::SpinBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        switch (type) {
+        case QAccessible::ValueInterface:
+            return static_cast<QAccessibleValueInterface*>(this);
+        case QAccessible::TextInterface:
+            return static_cast<QAccessibleTextInterface*>(this);
+        case QAccessible::EditableTextInterface:
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        default:
+            return QAccessibleWidget::interface_cast(type);
+        }
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return Edit()->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = !Edit()->isReadOnly();
+        s.readOnly = Edit()->isReadOnly();
+        s.selectableText = true;
+        return s;
+    }
+
+    // Reading for a screen reader must not rewrite the field.
+    QVariant currentValue() const override { return Edit()->PeekValue(); }
+    void setCurrentValue(const QVariant& value) override { Edit()->setValue(value.toInt()); }
+    QVariant maximumValue() const override { return Edit()->MaxValue(); }
+    QVariant minimumValue() const override { return Edit()->MinValue(); }
+    QVariant minimumStepSize() const override { return Edit()->Increment(); }
+
+    QString text(int start, int end) const override { return Slice(Edit()->text(), start, end); }
+    int characterCount() const override { return static_cast<int>(Edit()->text().size()); }
+    int cursorPosition() const override { return Edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
+    int selectionCount() const override { return Edit()->hasSelectedText() ? 1 : 0; }
+
+    void selection(int index, int* start, int* end) const override
+    {
+        *start = *end = 0;
+        if (index == 0 && Edit()->hasSelectedText()) {
+            *start = Edit()->selectionStart();
+            *end = Edit()->selectionEnd();
+        }
+    }
+
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override { Edit()->deselect(); }
+
+    void setSelection(int, int start, int end) override
+    {
+        const int size = characterCount();
+        start = std::clamp(start, 0, size);
+        Edit()->setSelection(start, std::clamp(end, 0, size) - start);
+    }
+
+    QRect characterRect(int offset) const override
+    {
+        const QRect rect = Edit()->CharacterRect(offset);
+        return rect.isEmpty() ? rect : rect.translated(Edit()->mapToGlobal(QPoint(0, 0)));
+    }
+
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint local = Edit()->mapFromGlobal(point);
+        if (!Edit()->rect().contains(local))
+            return -1;
+        return std::min(Edit()->cursorPositionAt(local), characterCount() - 1);
+    }
+
+    void scrollToSubstring(int start, int) override { setCursorPosition(start); }
+
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+    // Edits by assistive technology replace the text, as a paste does; reading converts it.
+    void deleteText(int start, int end) override { replaceText(start, end, {}); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+
+    void replaceText(int start, int end, const QString& text) override
+    {
+        if (Edit()->isReadOnly())
+            return;
+        const QString old = Edit()->text();
+        const int size = static_cast<int>(old.size());
+        start = std::clamp(start, 0, size);
+        end = std::clamp(end, start, size);
+        Edit()->setText(old.left(start) + text + old.mid(end));
+        Edit()->setCursorPosition(start + static_cast<int>(text.size()));
+    }
+
+private:
+    TCSpinEdit* Edit() const { return static_cast<TCSpinEdit*>(widget()); }
+};
+
+// A panel reads as its caption: static, read-only text with no caret or selection, each
+// character where it is drawn, so a screen reader's review of the screen finds it.
+class PanelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit PanelAccessible(TPanel* panel) : QAccessibleWidget(panel, QAccessible::StaticText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // Named by its caption as a stock label is, so a screen reader says the label that names
+    // it (the labelled-by relation) once, then the number.
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value || t == QAccessible::Name)
+            return Panel()->Caption();
+        return QAccessibleWidget::text(t);
+    }
+
+    QString text(int start, int end) const override
+    {
+        return Slice(Panel()->Caption(), start, end);
+    }
+    int characterCount() const override { return static_cast<int>(Panel()->Caption().size()); }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+
+    QRect characterRect(int offset) const override
+    {
+        const QRect rect = Panel()->CharacterRect(offset);
+        return rect.isEmpty() ? rect : rect.translated(Panel()->mapToGlobal(QPoint(0, 0)));
+    }
+
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        for (int offset = 0; offset < characterCount(); ++offset)
+            if (characterRect(offset).contains(point))
+                return offset;
+        return -1;
+    }
+
+    void scrollToSubstring(int, int) override {}
+
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+private:
+    TPanel* Panel() const { return static_cast<TPanel*>(widget()); }
+};
+
+// A caption for the eye only reads as its buddy's name, or is hidden when it has none.
+class DecorationAccessible : public QAccessibleWidget {
+public:
+    explicit DecorationAccessible(TLabel* label) : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name)
+            return {};
+        QAccessibleInterface* buddy = Buddy();
+        return buddy ? buddy->text(QAccessible::Name) : QString();
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = s.invisible || !Buddy();
+        return s;
+    }
+
+private:
+    QAccessibleInterface* Buddy() const
+    {
+        QWidget* buddy = static_cast<TLabel*>(widget())->buddy();
+        return buddy ? QAccessible::queryAccessibleInterface(buddy) : nullptr;
+    }
+};
+
+// What an announcer says, as a notification in its window; it is no child of the window,
+// so a screen reader meets it only when it is shown.
+class NotificationAccessible : public QAccessibleObject {
+public:
+    explicit NotificationAccessible(Announcer* announcer) : QAccessibleObject(announcer) {}
+
+    QAccessibleInterface* parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(Source()->Window());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override { return {}; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? Source()->Message() : QString();
+    }
+
+private:
+    Announcer* Source() const { return static_cast<Announcer*>(object()); }
+};
+
+// Qt asks once for each class the object is, most derived first; the first answer is kept.
+QAccessibleInterface* Factory(const QString&, QObject* object)
+{
+    if (auto* edit = qobject_cast<TCSpinEdit*>(object))
+        return new SpinEditAccessible(edit);
+    if (auto* panel = qobject_cast<TPanel*>(object))
+        return new PanelAccessible(panel);
+    if (auto* label = qobject_cast<TLabel*>(object); label && label->Decoration())
+        return new DecorationAccessible(label);
+    if (auto* announcer = qobject_cast<Announcer*>(object))
+        return new NotificationAccessible(announcer);
+    return nullptr;
+}
+
+} // namespace
+
+void InstallAccessibility()
+{
+    QAccessible::installFactory(Factory);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+
+#include <functional>
+
+// A push button that is neither default nor cancel: Enter and Esc never click it, Space does.
+// Its click runs the handler its form connects (TForm::OnClick); the form description names
+// that handler in OnClick, and the form's tests hold the two together.
+class TButton : public QPushButton {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+    Q_PROPERTY(QString OnClick READ OnClick WRITE setOnClick)
+
+public:
+    explicit TButton(QWidget* parent = nullptr);
+
+    QString Caption() const { return text(); }
+    void setCaption(const QString& caption) { setText(caption); }
+    QString OnClick() const { return onClick_; }
+    void setOnClick(const QString& handlerName) { onClick_ = handlerName; }
+    void SetClickHandler(std::function<void()> handler) { handler_ = std::move(handler); }
+
+private:
+    void Click();
+
+    QString onClick_;
+    std::function<void()> handler_;
+};

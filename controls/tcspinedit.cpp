@@ -1,0 +1,168 @@
+#include "controls/tcspinedit.h"
+
+#include "controls/tspinbutton.h"
+#include "conversions/decimalseparator.h"
+#include "conversions/intconversion.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int buttonWidth = 15;
+
+} // namespace
+
+TCSpinEdit::TCSpinEdit(QWidget* parent) : TEdit(parent), button_(new TSpinButton(this))
+{
+    // Typed keys are filtered below; pasted or dropped text is not, and needs not be,
+    // since reading converts any text or falls back to the minimum.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setTextMargins(0, 0, buttonWidth, 0);
+    connect(button_, &TSpinButton::Pressed, this, &TCSpinEdit::EnteredByOtherPart);
+    connect(button_, &TSpinButton::UpClick, this, &TCSpinEdit::UpClick);
+    connect(button_, &TSpinButton::DownClick, this, &TCSpinEdit::DownClick);
+}
+
+int TCSpinEdit::Value()
+{
+    if (const auto value = StrToIntOpt(text()))
+        return *value;
+    setText(QString::number(minValue_));
+    return minValue_;
+}
+
+void TCSpinEdit::setValue(int value)
+{
+    setText(QString::number(CheckValue(value)));
+}
+
+int TCSpinEdit::PeekValue() const
+{
+    return StrToIntOpt(text()).value_or(minValue_);
+}
+
+int TCSpinEdit::CheckValue(long long value) const
+{
+    if (minValue_ != maxValue_) {
+        if (value < minValue_)
+            value = minValue_;
+        else if (value > maxValue_)
+            value = maxValue_;
+    }
+    // With no range, a step past the ends of int stops there instead of wrapping.
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+void TCSpinEdit::Step(long long delta)
+{
+    if (isReadOnly()) {
+        QApplication::beep();
+        return;
+    }
+    setText(QString::number(CheckValue(Value() + delta)));
+    // A step is the one change a screen reader hears as a new value: typing is echoed as
+    // text, and the clamp on leaving would be a bare number heard after the field is gone.
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, PeekValue());
+        QAccessible::updateAccessibility(&changed);
+    }
+    // As in spin boxes, the new value is selected, so what is typed next replaces it.
+    if (style()->styleHint(QStyle::SH_SpinBox_SelectOnStep, nullptr, this))
+        selectAll();
+}
+
+void TCSpinEdit::UpClick()
+{
+    Step(increment_);
+}
+
+void TCSpinEdit::DownClick()
+{
+    Step(-static_cast<long long>(increment_));
+}
+
+QRect TCSpinEdit::CharacterRect(int offset) const
+{
+    const QString shown = text();
+    if (offset < 0 || offset >= shown.size())
+        return {};
+    // The caret is the one place the edit reports; the characters lie at their advances
+    // from it, which also follows the text when it is scrolled. Vertically the line is
+    // centred, as the edit draws it: the caret's own top is stale until the edit is painted.
+    const QFontMetrics metrics(font());
+    const QRect caret = cursorRect();
+    const int x = caret.center().x() + metrics.horizontalAdvance(shown.left(offset)) -
+                  metrics.horizontalAdvance(shown.left(cursorPosition()));
+    const int lineHeight = std::min(metrics.height(), height());
+    return {x, (height() - lineHeight) / 2, metrics.horizontalAdvance(shown.at(offset)),
+            lineHeight};
+}
+
+bool TCSpinEdit::IsValidChar(QChar c) const
+{
+    if (c == u'\r' || c == u'\n')
+        return false;
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        return true; // Backspace and the other control keys
+    if (!editorEnabled_)
+        return false;
+    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == DecimalSeparator();
+}
+
+bool TCSpinEdit::IsValidText(const QString& text) const
+{
+    return std::all_of(text.begin(), text.end(), [this](QChar c) { return IsValidChar(c); });
+}
+
+void TCSpinEdit::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+        UpClick();
+        return;
+    case Qt::Key_Down:
+        DownClick();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        QApplication::beep();
+        return; // taken here, so it never reaches a default button either
+    default:
+        break;
+    }
+    // Ctrl and Ctrl+Shift combinations (cut, paste, select all...) are control characters,
+    // not text; with Alt as well (AltGr on Windows) they type characters like any key.
+    const auto modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const bool control = modifiers == Qt::ControlModifier;
+    if (!control && !event->text().isEmpty() && !IsValidText(event->text())) {
+        QApplication::beep();
+        return;
+    }
+    TEdit::keyPressEvent(event);
+}
+
+void TCSpinEdit::Exited()
+{
+    const int value = Value();
+    if (CheckValue(value) != value)
+        setValue(value);
+}
+
+void TCSpinEdit::resizeEvent(QResizeEvent* event)
+{
+    TEdit::resizeEvent(event);
+    QStyleOptionFrame frame;
+    initStyleOption(&frame);
+    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, this);
+    button_->setGeometry(width() - border - buttonWidth, border, buttonWidth,
+                         height() - 2 * border);
+}

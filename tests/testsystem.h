@@ -1,0 +1,24 @@
+#pragma once
+
+// What the widget tests read from the operating system, behind one header: CMake builds
+// testsystem_unix.cpp, or windows/testsystem_win.cpp for Windows.
+
+#include <QRect>
+#include <QString>
+
+// What a person sees of an error box.
+struct SeenBox {
+    int count = 0;
+    QString title;
+    QString text;  // the whole message, as Ctrl+C copies it
+    QString shown; // the text on the screen
+    QRect frame;
+};
+
+// Where the windows are native Windows windows: reads the system's message box this thread
+// shows into `seen`, checks it shows the system's stop icon, and presses its one button as a
+// click on it would. False when no such box is open, and always elsewhere.
+bool AnswerSystemBox(SeenBox& seen);
+
+// Whether the tests run under Wine, whose faces of Windows' names have other widths.
+bool UnderWine();

@@ -1,0 +1,12 @@
+#include "testsystem.h"
+
+// Our own box is the only one, and no Wine.
+bool AnswerSystemBox(SeenBox&)
+{
+    return false;
+}
+
+bool UnderWine()
+{
+    return false;
+}
