@@ -7,8 +7,8 @@ class QWidget;
 
 // Tells a screen reader something to say at once, wherever the focus is: to assistive
 // technology it is an announcement of the window where Qt has those, and before that a
-// notification of the window, shown anew with each message. It has no
-// look of its own and is not among the window's controls, so nothing else presents it.
+// notification of the window, shown anew with each message. It has no look of its own and is
+// not among the window's controls, so nothing else presents it.
 class Announcer : public QObject {
     Q_OBJECT
 

@@ -12,9 +12,10 @@ class QWidget;
 
 // What the program asks of the operating system beyond what Qt gives, all behind this one
 // header. CMake builds the sources of one system: system_unix.cpp, or on Windows
-// system_win.cpp with the taskbar window and the UI Automation notification in files of their
-// own. Where the windows are not native Windows windows (the headless platform of the tests
-// under Wine), the Windows side does what the Unix side does.
+// system_win.cpp, with the application window that has the taskbar button and the UI
+// Automation notification in files of their own. Where the windows are not native Windows
+// windows (the headless platform of the tests under Wine), what Windows does with a window is
+// what the Unix side does.
 namespace System {
 
 // The state the program's start asks its first window to show in: Windows honours the show
