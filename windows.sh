@@ -3,7 +3,7 @@
 # and in build-windows/package/ a portable zip and an NSIS installer. `./windows.sh test`
 # then runs every test under Wine.
 # It installs the Debian packages it needs, and the first time builds Qt for Windows from
-# Debian's source package into a cache (windows/qt.sh; WYRMTALLY_CACHE moves it).
+# Debian's source package into a cache (scripts/windows/qt.sh; WYRMTALLY_CACHE moves it).
 # BUILD_DIR chooses another build folder, JOBS the number of parallel jobs (at most 6 by
 # default, so that other builds on a shared machine keep going).
 set -euo pipefail
@@ -21,8 +21,8 @@ ensure_packages $WINDOWS_PACKAGES
 
 cores="$(nproc)"
 export JOBS="${JOBS:-$((cores < 6 ? cores : 6))}"
-qt="$(windows/qt.sh)"
-qt_source="$(windows/qt.sh source)"
+qt="$(scripts/windows/qt.sh)"
+qt_source="$(scripts/windows/qt.sh source)"
 build="${BUILD_DIR:-build-windows}"
 
 # Two builds of one commit give the same files: every time that lands in them (rcc's resource
@@ -33,9 +33,9 @@ fi
 export SOURCE_DATE_EPOCH TZ=UTC
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/windows/toolchain.cmake" -DWYRMTALLY_QT_PREFIX="$qt" \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/windows/toolchain.cmake" -DWYRMTALLY_QT_PREFIX="$qt" \
     -DWYRMTALLY_QT_SOURCE="$qt_source" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/windows/wine-run.sh" -DBUILD_TESTING=ON
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/windows/wine-run.sh" -DBUILD_TESTING=ON
 cmake --build "$build" --parallel "$JOBS"
 rm -rf "$build/package"
 cpack --config "$build/CPackConfig.cmake" -B "$build/package"
@@ -76,6 +76,6 @@ export WYRMTALLY_MINGW_DLLS="$mingw_dlls"
 wineserver -p
 timeout 300 wine wineboot -i >/dev/null 2>&1
 # A prefix made as above has none of Wine's own faces, the window's designed one among them.
-windows/wine-fonts.sh
+scripts/windows/wine-fonts.sh
 # Each test program starts its own Wine process; run one at a time.
 ctest --test-dir "$build" --output-on-failure --timeout 900

@@ -46,7 +46,7 @@ install(CODE "
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . RENAME LICENSE.txt)
 
 # The notices of every library the DLLs carry, written at build time from the Qt source tree
-# the DLLs were built from (windows/qt.sh source) and from Debian's copyright files of the
+# the DLLs were built from (scripts/windows/qt.sh source) and from Debian's copyright files of the
 # MinGW run-time, so that they name what ships.
 set(WYRMTALLY_QT_SOURCE "" CACHE PATH "The qt6-base source tree the Windows Qt was built from")
 if(NOT IS_DIRECTORY "${WYRMTALLY_QT_SOURCE}/src/3rdparty")

@@ -32,9 +32,9 @@ ICON_PACKAGES="librsvg2-bin python3-pil icoutils"
 # takes from the system) and an X server to run the results, icoutils to read their resources,
 # and NSIS and zip for the two packages.
 WINDOWS_PACKAGES="googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 python3 cmake ninja-build qt6-base-dev qt6-base-dev-tools dpkg-dev wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils xdotool imagemagick icoutils nsis zip unzip"
-# What the UI Automation test needs in the Debian 13 root (windows/uia-test.sh): Wine 10, whose
-# client walks Qt's tree, with its fonts and the window's fallback face, as for ./windows.sh
-# test, and an X server with a tool to drive it.
+# What the UI Automation test needs in the Debian 13 root (scripts/windows/uia-test.sh): Wine
+# 10, whose client walks Qt's tree, with its fonts and the window's fallback face, as for
+# ./windows.sh test, and an X server with a tool to drive it.
 WINE10_TEST_PACKAGES="wine wine64 fonts-wine fonts-liberation xvfb xauth xdotool python3"
 
 ensure_packages() {

@@ -45,8 +45,8 @@ DESIGNED_PLACE = (388, 336)
 DESIGNED_CLIENT = (284, 147)
 # Puts the faces a Wine installation brings (fonts-wine), the designed MS Sans Serif among
 # them, into a prefix.
-WINE_FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "windows",
-                          "wine-fonts.sh")
+WINE_FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                          "windows", "wine-fonts.sh")
 # Places in the window's client area (from the form description): inside each field, and the
 # Generate button.
 PARTY, LEVEL, MONSTERS, RATING = (44, 35), (108, 35), (44, 83), (108, 82)

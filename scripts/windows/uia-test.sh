@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Runs the UI Automation test under Wine 10, in a Debian 13 root made by
 # scripts/debian-root.sh, on a Windows build made on the host (./windows.sh) and bound in:
-#   windows/uia-test.sh BUILD_DIR
+#   scripts/windows/uia-test.sh BUILD_DIR
 # BUILD_DIR holds uiaclient.exe, probe.exe, eventsource_test.exe and package/ with the
 # portable zip.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 [ $# -eq 1 ] || {
     echo "usage: $0 BUILD_DIR" >&2
     exit 2
