@@ -21,7 +21,7 @@ class TApplication : public QApplication {
     Q_OBJECT
 public:
     // The arguments are ignored: the program takes no options, not even Qt's own. The display
-    // opens here; main wraps this in the display check (platform/displaycheck.h).
+    // opens here; main wraps this in the display check (application/displaycheck.h).
     TApplication(int argc, char** argv);
     ~TApplication() override;
 
