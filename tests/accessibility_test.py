@@ -9,14 +9,13 @@ relations and texts from the tree. Needs Debian's python3-pyatspi (hence the sys
 """
 
 import os
-import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspitree import application, labelled_by, panels, pyatspi, showing, walk  # noqa: E402
 from mainwindow import (APP_NAME, CAPTIONS, FIELDS, FIRST_FIELD, PANEL_LABELS,  # noqa: E402
                         main_window)
-from xsession import Failure, Session, wait_until  # noqa: E402
+from xsession import Failure, Session, run, run_check, wait_until  # noqa: E402
 
 # What the panels read after Up in Party size and Generate: a party of 2 at level 1 against
 # one monster of CR 1.
@@ -40,7 +39,7 @@ def check_inputs(tree):
                               f"{value.minimumValue}..{value.maximumValue}, expected 1 in 1..99")
 
 
-def run(session, program_path):
+def check_tree(session, program_path):
     x = session.x
     program = session.start(program_path)
     try:
@@ -69,20 +68,11 @@ def run(session, program_path):
         program.stop()
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(f"usage: {sys.argv[0]} PROGRAM")
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
-    try:
-        with Session("wyrmtally-a11y-test-", accessibility=True) as session:
-            session.adopt()
-            run(session, sys.argv[1])
-    except Failure as failure:
-        print(f"FAIL {failure}", flush=True)
-        return 1
-    print("1 passed, 0 failed")
-    return 0
+def checks(program_path):
+    with Session("wyrmtally-a11y-test-", accessibility=True) as session:
+        session.adopt()
+        return [run_check("the tree a screen reader reads", check_tree, session, program_path)]
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(checks))

@@ -11,14 +11,13 @@ with no display at all. Every wait is bounded; every process is stopped whatever
 """
 
 import os
-import signal
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from mainwindow import (BOX_CAPTION, CAPTION, FIRST_FIELD, PLACE, SIZE, WM_CLASS,  # noqa: E402
                         main_window)
-from xsession import WAIT, Failure, Session, run_check, summary, wait_until  # noqa: E402
+from xsession import WAIT, Failure, Session, run, run_check, wait_until  # noqa: E402
 
 # The program takes no options: none of these, Qt's own included, may change what it does.
 IGNORED_ARGUMENTS = [
@@ -148,31 +147,21 @@ def no_display_checks(program_path, session):
     return results
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(f"usage: {sys.argv[0]} PROGRAM")
-    program_path = sys.argv[1]
-    # ctest ends a test that runs too long with SIGTERM: clean up as on any failure.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
-    results = []
-    try:
-        # As a desktop session runs it: its own session bus.
-        with Session("wyrmtally-app-test-") as session:
-            results += session_checks(program_path, session, "session bus")
-            results += no_display_checks(program_path, session)
-        # As over ssh -X: a display but no bus to be reached, with an address that leads
-        # nowhere and with none at all.
-        for bus in ("unreachable", "unset"):
-            with Session("wyrmtally-app-test-", bus=bus) as session:
-                results += [run_check(f"{bus} bus: {name}", in_program(check, session, program_path))
-                            for name, check in (("start-up and close", check_start_and_close),
-                                                ("the error box",
-                                                 check_refused_rating_opens_error_box))]
-    except Failure as failure:
-        print(f"FAIL {failure}", flush=True)
-        return 1
-    return summary(results)
+def checks(program_path):
+    # As a desktop session runs it: its own session bus.
+    with Session("wyrmtally-app-test-") as session:
+        results = session_checks(program_path, session, "session bus")
+        results += no_display_checks(program_path, session)
+    # As over ssh -X: a display but no bus to be reached, with an address that leads nowhere
+    # and with none at all.
+    for bus in ("unreachable", "unset"):
+        with Session("wyrmtally-app-test-", bus=bus) as session:
+            results += [run_check(f"{bus} bus: {name}", in_program(check, session, program_path))
+                        for name, check in (("start-up and close", check_start_and_close),
+                                            ("the error box",
+                                             check_refused_rating_opens_error_box))]
+    return results
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(checks))

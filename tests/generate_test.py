@@ -16,7 +16,6 @@ Needs Debian's python3-pyatspi (hence the system Python).
 """
 
 import os
-import signal
 import subprocess
 import sys
 import time
@@ -25,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspitree import application_of, control, panels, press, pyatspi, walk  # noqa: E402
 from mainwindow import (BOX_CAPTION, FIRST_FIELD, GENERATE, GENERATE_NAME,  # noqa: E402
                         LEVEL_UP_ARROW, main_window)
-from xsession import Failure, Session, die_with_parent, run_check, summary, wait_until  # noqa: E402
+from xsession import Failure, Session, die_with_parent, run, run_check, wait_until  # noqa: E402
 
 WAYS = ("mouse", "Tab and Space", "accessibility action", "click into an inactive window")
 # Typed into Party size: what the panels show then, and what the field is left holding. One
@@ -190,32 +189,24 @@ def check_long_message(running, text):
                running.program)
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(f"usage: {sys.argv[0]} PROGRAM")
-    program_path = sys.argv[1]
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
-    results = []
-    try:
-        with Session("wyrmtally-generate-test-", accessibility=True,
-                     screen="1280x1024x24") as session:
-            session.adopt()
-            # One program for each way of pressing, one for the held arrow (it leaves the
-            # level stepped) and one for the long messages.
-            for way in WAYS:
-                results += in_one_program(session, program_path, [
-                    (f"{way}, {typed!r} typed", check_way, (session, way, typed, expected, left))
-                    for typed, expected, left in TYPED])
+def checks(program_path):
+    with Session("wyrmtally-generate-test-", accessibility=True,
+                 screen="1280x1024x24") as session:
+        session.adopt()
+        # One program for each way of pressing, one for the held arrow (it leaves the level
+        # stepped) and one for the long messages.
+        results = []
+        for way in WAYS:
             results += in_one_program(session, program_path, [
-                ("a held arrow stops at the error box", check_held_arrow, ())])
-            results += in_one_program(session, program_path, [
-                (f"an error box over {name} fits the screen", check_long_message, (text,))
-                for name, text in LONG_TEXTS])
-    except Failure as failure:
-        print(f"FAIL {failure}", flush=True)
-        return 1
-    return summary(results)
+                (f"{way}, {typed!r} typed", check_way, (session, way, typed, expected, left))
+                for typed, expected, left in TYPED])
+        results += in_one_program(session, program_path, [
+            ("a held arrow stops at the error box", check_held_arrow, ())])
+        results += in_one_program(session, program_path, [
+            (f"an error box over {name} fits the screen", check_long_message, (text,))
+            for name, text in LONG_TEXTS])
+    return results
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(checks))

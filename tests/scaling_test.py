@@ -12,15 +12,14 @@ under a window manager (openbox) the same holds for the window with its frame.
 
 import contextlib
 import os
-import signal
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_test import close_and_check_exit  # noqa: E402
 from mainwindow import PLACE, SIZE, main_window  # noqa: E402
-from xsession import (Failure, Session, die_with_parent, run_check, wait_steady,  # noqa: E402
-                      summary, wait_until)
+from xsession import (Failure, Session, die_with_parent, run, run_check,  # noqa: E402
+                      wait_steady, wait_until)
 
 # (what the row shows, screen, how the scale is asked for, the scale, the window manager)
 CASES = [
@@ -113,14 +112,10 @@ def check_case(program_path, screen, by, scale, manager):
             program.stop()
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(f"usage: {sys.argv[0]} PROGRAM")
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
-    results = [run_check(name, check_case, sys.argv[1], screen, by, scale, manager)
-               for name, screen, by, scale, manager in CASES]
-    return summary(results)
+def checks(program_path):
+    return [run_check(name, check_case, program_path, screen, by, scale, manager)
+            for name, screen, by, scale, manager in CASES]
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(checks))

@@ -11,14 +11,13 @@ says after each step. If Orca cannot run here, the test says so and fails.
 
 import os
 import re
-import signal
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from mainwindow import FIRST_FIELD, main_window  # noqa: E402
-from xsession import WAIT, Failure, Session, wait_until  # noqa: E402
+from xsession import WAIT, Failure, Session, run, run_check, wait_until  # noqa: E402
 
 # Orca is done with a step once it has said what was expected and then nothing for this long.
 QUIET = 0.6
@@ -131,11 +130,25 @@ def act(x, action):
         x.keys(*action)
 
 
-def run(session, program_path):
-    """Runs the steps; returns how many there were."""
+def check_step(x, speech, action, expected, forbidden):
+    started = len(speech.spoken())
+    act(x, action)
+    timeout = RESULT_WAIT if "Total XP: 3000" in expected else WAIT
+    try:
+        spoken = quiet_after(speech, started, expected, timeout)
+    except Failure:
+        raise Failure(f"expected {expected}, Orca said {speech.spoken()[started:]}") from None
+    wrong = [s for s in spoken if s.strip() in forbidden]
+    if action[0] == TYPE and [s.strip() for s in spoken].count(action[1]) != 1:
+        wrong.append(f"{action[1]!r} not once")
+    if wrong:
+        raise Failure(f"Orca said {wrong} (all: {spoken})")
+
+
+def check_steps(session, program_path):
+    """Runs the steps in one program, each after the one before it."""
     speech, x = session.speech, session.x
     orca = orca_major()
-    table = steps(orca)
     program = session.start(program_path)
     try:
         window = main_window(x, program)
@@ -146,27 +159,10 @@ def run(session, program_path):
             raise Failure(f"Orca said {said[1:]} at start-up, before any key")
         x.click(window, *FIRST_FIELD)
         quiet_after(speech, len(said), [control(orca, "Party size", SPIN, "1")], WAIT)
-        failures = []
-        for name, action, expected, forbidden in table:
-            started = len(speech.spoken())
-            act(x, action)
-            timeout = RESULT_WAIT if "Total XP: 3000" in expected else WAIT
-            try:
-                spoken = quiet_after(speech, started, expected, timeout)
-            except Failure:
-                spoken = speech.spoken()[started:]
-                failures.append(f"{name}: expected {expected}, Orca said {spoken}")
-                continue
-            wrong = [s for s in spoken if s.strip() in forbidden]
-            if action[0] == TYPE and [s.strip() for s in spoken].count(action[1]) != 1:
-                wrong.append(f"{action[1]!r} not once")
-            if wrong:
-                failures.append(f"{name}: Orca said {wrong} (all: {spoken})")
-        if failures:
-            raise Failure("\n".join(failures))
+        return [run_check(name, check_step, x, speech, action, expected, forbidden)
+                for name, action, expected, forbidden in steps(orca)]
     finally:
         program.stop()
-    return len(table)
 
 
 def versions():
@@ -175,23 +171,14 @@ def versions():
     return done.stdout.strip().replace("\n", ", ")
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(f"usage: {sys.argv[0]} PROGRAM")
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
-    try:
-        with Session("wyrmtally-orca-test-", accessibility=True, screen_reader=True) as session:
-            try:
-                count = run(session, sys.argv[1])
-            finally:
-                print(f"Orca said ({versions()}):", *session.speech.spoken(), sep="\n  ",
-                      flush=True)
-    except Failure as failure:
-        print(f"FAIL {failure}", flush=True)
-        return 1
-    print(f"{count} steps heard as expected")
-    return 0
+def checks(program_path):
+    with Session("wyrmtally-orca-test-", accessibility=True, screen_reader=True) as session:
+        try:
+            return check_steps(session, program_path)
+        finally:
+            print(f"Orca said ({versions()}):", *session.speech.spoken(), sep="\n  ",
+                  flush=True)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(checks))

@@ -15,7 +15,6 @@ CLOSE_MODULE is closewindows.so, loaded into weston. Needs Debian's python3-pyat
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 
@@ -23,7 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspitree import application_of, control, panels, press, pyatspi, walk  # noqa: E402
 from mainwindow import BOX_CAPTION, CAPTION, GENERATE_NAME  # noqa: E402
 from wlsession import WaylandSession  # noqa: E402
-from xsession import WAIT, Failure, run_check, summary, wait_until  # noqa: E402
+from xsession import WAIT, Failure, run, run_check, wait_until  # noqa: E402
 
 PLUGINS = "/usr/lib/x86_64-linux-gnu/qt6/plugins"
 # The program's requests to the compositor, as WAYLAND_DEBUG prints them: objects are
@@ -147,26 +146,17 @@ def check_missing_plugin(session, program_path, unset):
         raise Failure("expected one line, got:\n" + "\n".join(lines))
 
 
-def main():
-    if len(sys.argv) != 3:
-        sys.exit(f"usage: {sys.argv[0]} PROGRAM CLOSE_MODULE")
-    program_path, close_module = sys.argv[1:]
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
-    results = []
-    try:
-        with WaylandSession("wyrmtally-wayland-test-", close_module) as session:
-            session.adopt()
-            results.append(run_check("Wayland: Generate, the error box over its window, close",
-                                     check_session, session, program_path))
-            # As Qt picks its plugin: asked for Wayland, or left to choose with no X display.
-            for name, unset in (("asked for", ()), ("chosen", ("QT_QPA_PLATFORM",))):
-                results.append(run_check(f"no Wayland plugin, {name}: one line naming it",
-                                         check_missing_plugin, session, program_path, unset))
-    except Failure as failure:
-        print(f"FAIL {failure}", flush=True)
-        return 1
-    return summary(results)
+def checks(program_path, close_module):
+    with WaylandSession("wyrmtally-wayland-test-", close_module) as session:
+        session.adopt()
+        results = [run_check("Wayland: Generate, the error box over its window, close",
+                             check_session, session, program_path)]
+        # As Qt picks its plugin: asked for Wayland, or left to choose with no X display.
+        for name, unset in (("asked for", ()), ("chosen", ("QT_QPA_PLATFORM",))):
+            results.append(run_check(f"no Wayland plugin, {name}: one line naming it",
+                                     check_missing_plugin, session, program_path, unset))
+    return results
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(checks, "PROGRAM CLOSE_MODULE"))

@@ -16,6 +16,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -87,6 +88,27 @@ def summary(results):
     failed = results.count(False)
     print(f"{len(results) - failed} passed, {failed} failed")
     return 1 if failed else 0
+
+
+def run(checks, usage="PROGRAM", parser=None):
+    """A test program's main. Reads the command line, with `parser` or else as one argument for
+    each word of `usage`, and passes it to checks(), which returns what its run_check calls
+    did. A Failure out of checks(), such as a session that could not start, fails the run.
+    Returns the exit status."""
+    if parser:
+        arguments = [parser.parse_args()]
+    else:
+        arguments = sys.argv[1:]
+        if len(arguments) != len(usage.split()):
+            sys.exit(f"usage: {sys.argv[0]} {usage}")
+    # ctest ends a test that runs too long with SIGTERM: clean up as on any failure.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    try:
+        results = checks(*arguments)
+    except Failure as failure:
+        print(f"FAIL {failure}", flush=True)
+        return 1
+    return summary(results)
 
 
 def _read_line(read_end, what, log):

@@ -21,13 +21,12 @@ import os
 import re
 import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from wine_app_test import (CAPTION, GENERATE, LEVEL, MONSTERS, PARTY, RATING,  # noqa: E402
-                           Probe, Session, Wine, unpack_portable, wait_until)
-from xsession import Failure, Xvfb  # noqa: E402
+from wine_app_test import (CAPTION, GENERATE, LEVEL, MONSTERS, PARTY, RATING, WAIT,  # noqa: E402
+                           Probe, Wine, WineProgram, unpack_portable)
+from xsession import Failure, Session, run, run_check, wait_until  # noqa: E402
 
 # UI Automation's control type ids.
 SPINNER, EDIT, TEXT, BUTTON = 50016, 50004, 50020, 50000
@@ -95,9 +94,9 @@ def notifications(log_path):
 
 def check_app(wine, probe, client, program):
     wine.env["WINEDEBUG"] = TRACE
-    session = Session(wine, probe, wine.start(program))
+    running = WineProgram(wine, probe, wine.start(program))
     wine.env["WINEDEBUG"] = "-all"
-    session.window()
+    running.window()
     elements = tree(wine, client)
     if not elements or elements[0].name != CAPTION:
         raise Failure(f"the tree's root is not the window: {elements[:1]}")
@@ -111,14 +110,14 @@ def check_app(wine, probe, client, program):
 
     for count, (entered, total, each) in enumerate(RUNS, start=1):
         for (_, _, place), text in zip(FIELDS, entered):
-            session.type_into(place, text)
-        session.click(GENERATE)
+            running.type_into(place, text)
+        running.click(GENERATE)
         def written():
             elements = tree(wine, client)
             return elements if panels(elements) == [total, each] else None
 
         try:
-            elements = wait_until(f"panels {total} and {each}", written)
+            elements = wait_until(f"panels {total} and {each}", written, timeout=WAIT)
         except Failure:
             raise Failure(f"after {entered}: {tree(wine, client)}") from None
         check_fields(elements, entered)
@@ -128,7 +127,7 @@ def check_app(wine, probe, client, program):
             raise Failure(f"after Generate the focus is on {focused}")
         message = f"Total XP: {total}, For each: {each}"
         seen = wait_until(f"notification {count}",
-                          lambda: len(notifications(wine.log.name)) >= count)
+                          lambda: len(notifications(wine.log.name)) >= count, timeout=WAIT)
         seen = notifications(wine.log.name)
         if len(seen) != count:
             raise Failure(f"{len(seen)} notifications after {count} presses: {seen}")
@@ -143,7 +142,7 @@ def check_app(wine, probe, client, program):
     if not values_read:
         print("note: this UI Automation serves no value pattern's value; the fields' values "
               "were not read")
-    if session.close() != 0:
+    if running.close() != 0:
         raise Failure("exit code not 0 on close")
     # One notification a press, also counting any that came late.
     if len(notifications(wine.log.name)) != len(RUNS):
@@ -160,41 +159,31 @@ def check_source(wine, test, folder):
                       f"{done.stderr.decode(errors='replace')}")
 
 
-def main():
+def checks(options):
+    zips = glob.glob(os.path.join(options.packages, "*.zip"))
+    if len(zips) != 1:
+        raise Failure(f"want one zip in {options.packages}: run cpack first")
+    with Session("uia-test-", bus="unreachable") as session:
+        wine = Wine(session.workdir, session.env)
+        try:
+            program = unpack_portable(zips[0], session.workdir)
+            for tool in (options.probe, options.client):
+                shutil.copy(tool, session.workdir)
+            probe = Probe(wine, os.path.join(session.workdir, os.path.basename(options.probe)))
+            client = os.path.join(session.workdir, os.path.basename(options.client))
+            wine.boot()
+            wine.set_decimal(".")
+            return [run_check("UI Automation", check_app, wine, probe, client, program),
+                    run_check("notification source", check_source, wine, options.source_test,
+                              os.path.dirname(program))]
+        finally:
+            wine.stop()
+
+
+if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--packages", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--client", required=True)
     parser.add_argument("--source-test", required=True)
-    options = parser.parse_args()
-    zips = glob.glob(os.path.join(options.packages, "*.zip"))
-    if len(zips) != 1:
-        print(f"want one zip in {options.packages}: run cpack first")
-        return 1
-
-    with tempfile.TemporaryDirectory(prefix="uia-test-") as workdir:
-        xvfb = Xvfb(workdir)
-        wine = Wine(workdir, xvfb.display)
-        try:
-            program = unpack_portable(zips[0], workdir)
-            for tool in (options.probe, options.client):
-                shutil.copy(tool, workdir)
-            probe = Probe(wine, os.path.join(workdir, os.path.basename(options.probe)))
-            wine.boot()
-            wine.set_decimal(".")
-            check_app(wine, probe, os.path.join(workdir, os.path.basename(options.client)),
-                      program)
-            print("PASS UI Automation")
-            check_source(wine, options.source_test, os.path.dirname(program))
-            print("PASS notification source")
-            return 0
-        except Failure as failure:
-            print(f"FAIL UI Automation: {failure}")
-            return 1
-        finally:
-            wine.stop()
-            xvfb.stop()
-
-
-if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(checks, parser=parser))

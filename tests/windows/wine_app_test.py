@@ -9,9 +9,10 @@ installer installs it silently, the installed copy is started from its Start-men
 the uninstaller takes it away again. Keys and clicks are real X events (xdotool); what only
 Windows knows (window states, the message box, the active window) the probe reads.
 
-Everything runs in a private Wine prefix in a temporary folder, with Wine's debug output and
-its Mono and Gecko installers off. Every wait is bounded; Xvfb, Wine and the program are
-stopped whatever happens.
+Everything runs in a private session (tests/xsession.py: Xvfb with no window manager, and no
+session bus to be reached), in a Wine prefix of its own, with Wine's debug output and its Mono
+and Gecko installers off. Every wait is bounded; Xvfb, Wine and the program are stopped
+whatever happens.
 """
 
 import argparse
@@ -26,12 +27,11 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from xsession import Failure, Xvfb, die_with_parent  # noqa: E402
+from xsession import Failure, Session, die_with_parent, run, run_check, wait_until  # noqa: E402
 
 WAIT = 20.0
 # Creating a Wine prefix and a silent install or uninstall take longer than anything else.
 SLOW_WAIT = 180.0
-POLL = 0.1
 
 CAPTION = "Wyrmtally for D&D"
 # The application's title: the caption of the error box and of the application's own window,
@@ -54,12 +54,14 @@ GENERATE = (76, 116)
 
 
 class Wine:
-    def __init__(self, workdir, display):
+    """A private Wine prefix in workdir, whose programs get the session's environment `env`."""
+
+    def __init__(self, workdir, env):
         self.prefix = os.path.join(workdir, "prefix")
         os.mkdir(self.prefix)
-        self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=display, LC_ALL="C.UTF-8")
-        for name in ("WINEPATH", "QT_PLUGIN_PATH", "QT_QPA_PLATFORM"):
+        self.env = dict(env, WINEPREFIX=self.prefix, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=", LC_ALL="C.UTF-8")
+        for name in ("WINEPATH", "QT_PLUGIN_PATH"):
             self.env.pop(name, None)
         self.log = open(os.path.join(workdir, "wine.log"), "wb")
         self.started = []
@@ -194,17 +196,6 @@ class Probe:
         return {line.strip() for line in listing.splitlines()}
 
 
-def wait_until(what, condition, timeout=WAIT):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure(f"no {what} within {timeout:g} s")
-        time.sleep(POLL)
-
-
 def xdotool(env, *arguments):
     try:
         subprocess.run(["xdotool", *arguments], env=env, check=True, capture_output=True,
@@ -213,8 +204,9 @@ def xdotool(env, *arguments):
         raise Failure(f"xdotool {' '.join(arguments)} took more than {WAIT:g} s") from None
 
 
-class Session:
-    """One running copy of the program and the means to drive it."""
+class WineProgram:
+    """One running copy of the program under Wine and the means to drive it. The process is the
+    one that started it: the program itself, or a launcher (start /wait) that ends with it."""
 
     def __init__(self, wine, probe, process, scale=1.0):
         self.wine = wine
@@ -225,7 +217,7 @@ class Session:
 
     def window(self):
         return wait_until(f"window captioned {CAPTION!r}",
-                          lambda: (self.probe.windows(CAPTION) or [None])[0])
+                          lambda: (self.probe.windows(CAPTION) or [None])[0], timeout=WAIT)
 
     def click(self, place):
         x, y = self.window()["client"][:2]
@@ -242,13 +234,13 @@ class Session:
         return [w for w in self.probe.windows(BOX_CAPTION) if w["appwindow"] == "0"]
 
     def error_box(self):
-        return wait_until("error box", lambda: (self.error_boxes() or [None])[0])
+        return wait_until("error box", lambda: (self.error_boxes() or [None])[0], timeout=WAIT)
 
     def answer_error_box(self):
         """Reads the error box that is open, presses OK, and returns what it showed."""
         box = self.error_box()
         xdotool(self.wine.env, "key", "Return")
-        wait_until("error box to close", lambda: not self.error_boxes())
+        wait_until("error box to close", lambda: not self.error_boxes(), timeout=WAIT)
         return box
 
     def generate_refused(self, rating):
@@ -269,7 +261,8 @@ class Session:
             self.process.wait(WAIT)
         except subprocess.TimeoutExpired:
             raise Failure(f"the program was still running {WAIT:g} s after its close") from None
-        wait_until("the program to end", lambda: not self.probe.running("wyrmtally.exe"))
+        wait_until("the program to end", lambda: not self.probe.running("wyrmtally.exe"),
+                   timeout=WAIT)
         return codes[0]
 
 
@@ -338,15 +331,15 @@ def check_icons(env, program, icons):
         return wrong
 
     try:
-        wait_until("right icons", lambda: not wrong_icons())
+        wait_until("right icons", lambda: not wrong_icons(), timeout=WAIT)
     except Failure:
         raise Failure("; ".join(wrong_icons())) from None
 
 
 def check_start_and_error_box(wine, probe, program, icons):
     started = time.monotonic()
-    session = Session(wine, probe, wine.start(program))
-    window = session.window()
+    running = WineProgram(wine, probe, wine.start(program))
+    window = running.window()
     print(f"window up {time.monotonic() - started:.2f} s after start (Wine already running)")
     if window["maximized"] != "0" or window["minimized"] != "0":
         raise Failure(f"started in a state not asked for: {window}")
@@ -355,19 +348,19 @@ def check_start_and_error_box(wine, probe, program, icons):
         raise Failure(f"outer rectangle {window['frame']}, client area {window['client']}; "
                       f"designed at {DESIGNED_PLACE} with a client area of {DESIGNED_CLIENT}")
     check_icons(wine.env, program, icons)
-    session.type_into(RATING, "x")
-    session.click(GENERATE)
-    box = session.error_box()
+    running.type_into(RATING, "x")
+    running.click(GENERATE)
+    box = running.error_box()
     if box["class"] != "#32770" or box["icon"] != "1":
         raise Failure(f"the error box is not the system's message box with its icon: {box}")
     if box["text"] != refused_message("x"):
         raise Failure(f"error box text {box['text']!r}")
-    if session.window()["enabled"] != "0":
+    if running.window()["enabled"] != "0":
         raise Failure("the window stayed enabled under the modal error box")
-    session.answer_error_box()
-    if session.window()["enabled"] != "1":
+    running.answer_error_box()
+    if running.window()["enabled"] != "1":
         raise Failure("the window stayed disabled after the error box closed")
-    code = session.close()
+    code = running.close()
     if code != 0:
         raise Failure(f"exit code {code} on close")
 
@@ -405,25 +398,26 @@ def start_notepad(wine, probe):
 
     notepad = wine.start("notepad")
     try:
-        other = wait_until("notepad to be active", notepad_active)
+        other = wait_until("notepad to be active", notepad_active, timeout=WAIT)
     except Failure:
         print("notepad did not become active; starting another", flush=True)
         notepad = wine.start("notepad")
-        other = wait_until("notepad to be active", notepad_active, SLOW_WAIT)
+        other = wait_until("notepad to be active", notepad_active, timeout=SLOW_WAIT)
     return notepad, other
 
 
 def check_taskbar(wine, probe, program):
     """The one taskbar button is the application's, named by its title. Its window owns the
     form and passes minimise, restore, activation and close on to it."""
-    session = Session(wine, probe, wine.start(program))
-    form = session.window()
-    application = wait_until("the application's window", probe.application_window)
+    running = WineProgram(wine, probe, wine.start(program))
+    form = running.window()
+    application = wait_until("the application's window", probe.application_window, timeout=WAIT)
     if form["owner"] != application["handle"]:
         raise Failure(f"the form's owner is {form['owner']}, not the application's window "
                       f"{application['handle']}")
     try:
-        wait_until("the one taskbar button", lambda: taskbar_buttons(wine.env, probe) == [TITLE])
+        wait_until("the one taskbar button",
+                   lambda: taskbar_buttons(wine.env, probe) == [TITLE], timeout=WAIT)
     except Failure:
         raise Failure(f"taskbar buttons {taskbar_buttons(wine.env, probe)}, "
                       f"wanted [{TITLE!r}]") from None
@@ -433,12 +427,12 @@ def check_taskbar(wine, probe, program):
     probe.system_command("minimize", CAPTION)
     wait_until("the form to leave the screen with the application minimised", lambda: (
         not probe.windows(CAPTION)
-        and (probe.application_window() or {}).get("minimized") == "1"))
+        and (probe.application_window() or {}).get("minimized") == "1"), timeout=WAIT)
     if taskbar_buttons(wine.env, probe) != [TITLE]:
         raise Failure(f"minimised, the taskbar lists {taskbar_buttons(wine.env, probe)}")
     probe.system_command("restore", TITLE)
     form = wait_until("the form back and active", lambda: next(
-        (w for w in probe.windows(CAPTION) if w["active"] == "1"), None))
+        (w for w in probe.windows(CAPTION) if w["active"] == "1"), None), timeout=WAIT)
     if (form["minimized"] != "0" or form["frame"][:2] != DESIGNED_PLACE
             or form["client"][2:] != DESIGNED_CLIENT):
         raise Failure(f"the form came back as {form}")
@@ -448,9 +442,9 @@ def check_taskbar(wine, probe, program):
     # The task switcher lists the application's window; choosing it activates the error box
     # the form has open, which the form owns, or else the form. (Notepad may cover the form, so
     # it is closed before the form is worked with.)
-    session.type_into(RATING, "x")
-    session.click(GENERATE)
-    box = session.error_box()
+    running.type_into(RATING, "x")
+    running.click(GENERATE)
+    box = running.error_box()
     if box["owner"] != form["handle"]:
         raise Failure(f"the error box's owner is {box['owner']}, not the form {form['handle']}")
     for has_box in (True, False):
@@ -458,28 +452,29 @@ def check_taskbar(wine, probe, program):
         probe.activate(TITLE)
         if has_box:
             wait_until("the error box to be active after the application was chosen",
-                       lambda: any(w["active"] == "1" for w in session.error_boxes()))
-            if session.window()["enabled"] != "0" or probe.application_window()["enabled"] != "0":
+                       lambda: any(w["active"] == "1" for w in running.error_boxes()), timeout=WAIT)
+            if running.window()["enabled"] != "0" or probe.application_window()["enabled"] != "0":
                 raise Failure("the form or the application's window was enabled under the box")
         else:
             wait_until("the form to be active after the application was chosen",
-                       lambda: probe.foreground() == CAPTION)
+                       lambda: probe.foreground() == CAPTION, timeout=WAIT)
         probe.close(other)
         notepad.wait(WAIT)
         if has_box:
             probe.activate(TITLE)
             wait_until("the error box to be active again",
-                       lambda: any(w["active"] == "1" for w in session.error_boxes()))
-            session.answer_error_box()
+                       lambda: any(w["active"] == "1" for w in running.error_boxes()), timeout=WAIT)
+            running.answer_error_box()
             wait_until("the form to be active and enabled after the box", lambda: any(
-                w["active"] == "1" and w["enabled"] == "1" for w in probe.windows(CAPTION)))
+                w["active"] == "1" and w["enabled"] == "1" for w in probe.windows(CAPTION)),
+                timeout=WAIT)
             if probe.application_window()["enabled"] != "1":
                 raise Failure("the application's window stayed disabled after the box")
 
     # Closed from the taskbar, the form closes and the program ends.
     probe.close(TITLE)
     try:
-        code = session.process.wait(WAIT)
+        code = running.process.wait(WAIT)
     except subprocess.TimeoutExpired:
         raise Failure("the program was still running after its taskbar button's close") from None
     if code != 0:
@@ -487,12 +482,12 @@ def check_taskbar(wine, probe, program):
 
 
 def check_show_commands(wine, probe, program):
-    # With /wait, start ends with the program, so the session waits for both.
-    session = Session(wine, probe, wine.start("start", "/max", "/wait", windows_path(program)))
-    window = session.window()
+    # With /wait, start ends with the program, so waiting for it waits for both.
+    running = WineProgram(wine, probe, wine.start("start", "/max", "/wait", windows_path(program)))
+    window = running.window()
     if window["maximized"] != "1":
         raise Failure(f"start /max did not maximise the window: {window}")
-    if session.close() != 0:
+    if running.close() != 0:
         raise Failure("start /max: exit code not 0")
 
     # Wine's start /min asks for 2 (show minimised), which must leave the window normal; the
@@ -501,24 +496,25 @@ def check_show_commands(wine, probe, program):
     # and a minimised start must leave it so.
     notepad, other = start_notepad(wine, probe)
     for command in (2, 7):
-        wait_until(f"{other!r} to be active", lambda: probe.foreground() == other)
+        wait_until(f"{other!r} to be active", lambda: probe.foreground() == other, timeout=WAIT)
         launch = wine.start(probe.path, "launch", str(command), windows_path(program))
-        session = Session(wine, probe, launch)
+        running = WineProgram(wine, probe, launch)
         if command == 7:
-            application = wait_until("the application's window", probe.application_window)
+            application = wait_until("the application's window", probe.application_window,
+                                     timeout=WAIT)
             if application["minimized"] != "1" or probe.windows(CAPTION):
                 raise Failure(f"show command 7: the application {application}, the form "
                               f"{probe.windows(CAPTION)}")
             if application["active"] != "0" or probe.foreground() != other:
                 raise Failure(f"show command 7 took the activation from {other!r}")
             probe.system_command("restore", TITLE)
-        window = session.window()
+        window = running.window()
         if window["minimized"] != "0" or window["maximized"] != "0":
             raise Failure(f"show command {command}: {window}")
         application = probe.application_window() or {}
         if application.get("minimized") != "0":
             raise Failure(f"show command {command}: the application is {application}")
-        if session.close() != 0:
+        if running.close() != 0:
             raise Failure(f"show command {command}: exit code not 0")
     probe.close(other)
     notepad.wait(WAIT)
@@ -526,19 +522,19 @@ def check_show_commands(wine, probe, program):
 
 def check_live_separator(wine, probe, process):
     """The separator follows the regional settings while the program runs."""
-    session = Session(wine, probe, process)
-    session.window()
-    if (text := session.generate_refused("0,5")) != refused_message("0,5"):
+    running = WineProgram(wine, probe, process)
+    running.window()
+    if (text := running.generate_refused("0,5")) != refused_message("0,5"):
         raise Failure(f"with a point as separator, 0,5: {text!r}")
     wine.set_decimal(",")
     probe.announce_setting_change()
     # Were 0,5 still refused, its box would come first.
-    session.type_into(RATING, "0,5")
-    session.click(GENERATE)
-    if (text := session.generate_refused("0.5")) != refused_message("0.5"):
+    running.type_into(RATING, "0,5")
+    running.click(GENERATE)
+    if (text := running.generate_refused("0.5")) != refused_message("0.5"):
         raise Failure(f"after the change to a comma: {text!r}")
     wine.set_decimal(".")
-    if (code := session.close()) != 0:
+    if (code := running.close()) != 0:
         raise Failure(f"exit code {code}")
 
 
@@ -546,16 +542,16 @@ def check_long_box_at_144_dpi(wine, probe, program):
     """A message too long for the system's box goes to ours, which stays on the screen."""
     wine.set_dpi(144)
     try:
-        session = Session(wine, probe, wine.start(program), scale=1.5)
-        session.window()
-        session.type_into(RATING, "x" * 2000, delay=2)
-        session.click(GENERATE)
-        box = session.error_box()
+        running = WineProgram(wine, probe, wine.start(program), scale=1.5)
+        running.window()
+        running.type_into(RATING, "x" * 2000, delay=2)
+        running.click(GENERATE)
+        box = running.error_box()
         left, top, width, height = box["frame"]
         if left < 0 or top < 0 or left + width > SCREEN[0] or top + height > SCREEN[1]:
             raise Failure(f"the box's outer rectangle {box['frame']} leaves the {SCREEN} screen")
-        session.answer_error_box()
-        if (code := session.close()) != 0:
+        running.answer_error_box()
+        if (code := running.close()) != 0:
             raise Failure(f"exit code {code}")
     finally:
         wine.set_dpi(96)
@@ -596,14 +592,14 @@ def check_installer_pages(wine, probe, installer, licence):
             time.sleep(1)
         return None
 
-    shown = wait_until("the licence page", licence_shown)
+    shown = wait_until("the licence page", licence_shown, timeout=WAIT)
     wanted = " ".join(licence.split())
     if wanted not in shown:
         raise Failure(f"the licence page shows {shown[:200]!r}")
     xdotool(wine.env, "key", "Escape")
     # Modern UI asks whether to quit; Yes is its default button.
     wait_until("the question whether to quit", lambda: any(
-        ("Button", "&Yes") in children for children in probe.texts(caption).values()))
+        ("Button", "&Yes") in children for children in probe.texts(caption).values()), timeout=WAIT)
     xdotool(wine.env, "key", "Return")
     try:
         process.wait(WAIT)
@@ -615,11 +611,12 @@ def check_uninstaller_caption(wine, probe, uninstaller):
     # The uninstaller runs a copy of itself from a temporary folder and returns at once.
     wine.start(uninstaller)
     prefix = "Wyrmtally Uninstall"
-    captions = wait_until("the uninstaller's window", lambda: list(probe.texts(prefix)))
+    captions = wait_until("the uninstaller's window", lambda: list(probe.texts(prefix)),
+                          timeout=WAIT)
     if captions != [prefix]:
         raise Failure(f"the uninstaller's caption is {captions!r}")
     xdotool(wine.env, "key", "Escape")
-    wait_until("the uninstaller to close", lambda: not probe.texts(prefix))
+    wait_until("the uninstaller to close", lambda: not probe.texts(prefix), timeout=WAIT)
 
 
 def check_installer(wine, probe, installer, licence):
@@ -652,7 +649,8 @@ def check_installer(wine, probe, installer, licence):
     # The uninstaller runs a copy of itself from a temporary folder and returns at once.
     try:
         wait_until("the uninstall to finish",
-                   lambda: not os.path.exists(folder) and reg_query(wine, key) is None, SLOW_WAIT)
+                   lambda: not os.path.exists(folder) and reg_query(wine, key) is None,
+                   timeout=SLOW_WAIT)
     except Failure as failure:
         left = sorted(os.listdir(folder)) if os.path.exists(folder) else []
         raise Failure(f"{failure}: left {left}, entry {reg_query(wine, key)}") from None
@@ -668,26 +666,17 @@ def unpack_portable(zip_path, workdir):
     return glob.glob(os.path.join(workdir, "portable", "*", "wyrmtally.exe"))[0]
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--packages", required=True)
-    parser.add_argument("--probe", required=True)
-    parser.add_argument("--icons", required=True, help="the folder holding window.ico")
-    options = parser.parse_args()
+def checks(options):
     zips = glob.glob(os.path.join(options.packages, "*.zip"))
     installers = glob.glob(os.path.join(options.packages, "*.exe"))
     if len(zips) != 1 or len(installers) != 1:
-        print(f"want one zip and one installer in {options.packages}: run cpack first")
-        return 1
-
-    failed = False
-    with tempfile.TemporaryDirectory(prefix="wine-app-test-") as workdir:
-        xvfb = Xvfb(workdir)
-        wine = Wine(workdir, xvfb.display)
+        raise Failure(f"want one zip and one installer in {options.packages}: run cpack first")
+    with Session("wine-app-test-", bus="unreachable") as session:
+        wine = Wine(session.workdir, session.env)
         try:
-            program = unpack_portable(zips[0], workdir)
-            shutil.copy(options.probe, os.path.join(workdir, "probe.exe"))
-            probe = Probe(wine, os.path.join(workdir, "probe.exe"))
+            program = unpack_portable(zips[0], session.workdir)
+            shutil.copy(options.probe, os.path.join(session.workdir, "probe.exe"))
+            probe = Probe(wine, os.path.join(session.workdir, "probe.exe"))
             wine.boot()
             wine.set_decimal(".")
             if "MS Sans Serif" not in probe.fonts():
@@ -695,9 +684,8 @@ def main():
             with zipfile.ZipFile(zips[0]) as archive:
                 licence = archive.read(f"{os.path.basename(zips[0])[:-4]}/LICENSE.txt").decode()
             checks = [
-                ("start, error box and exit", lambda: check_start_and_error_box(wine, probe,
-                                                                                program,
-                                                                                options.icons)),
+                ("start, error box and exit",
+                 lambda: check_start_and_error_box(wine, probe, program, options.icons)),
                 ("show commands", lambda: check_show_commands(wine, probe, program)),
                 ("taskbar button", lambda: check_taskbar(wine, probe, program)),
                 ("live decimal separator",
@@ -706,26 +694,23 @@ def main():
                  lambda: check_long_box_at_144_dpi(wine, probe, program)),
                 ("installer", lambda: check_installer(wine, probe, installers[0], licence)),
             ]
+            results = []
             for name, check in checks:
-                try:
-                    check()
-                    print(f"PASS {name}")
-                except Failure as failure:
-                    failed = True
-                    print(f"FAIL {name}: {failure}")
+                results.append(run_check(name, check))
+                if not results[-1]:
                     # A check that failed may leave windows behind; the next starts afresh.
                     for process in wine.started:
                         if process.poll() is None:
                             process.kill()
                     wine.run("wineboot", "-k", check=False)
-        except Failure as failure:
-            failed = True
-            print(f"FAIL set-up: {failure}")
+            return results
         finally:
             wine.stop()
-            xvfb.stop()
-    return 1 if failed else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--packages", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--icons", required=True, help="the folder holding window.ico")
+    sys.exit(run(checks, parser=parser))
