@@ -1,6 +1,7 @@
 #include "accessibility/accessibility.h"
 
 #include "accessibility/announcer.h"
+#include "controls/errorbox.h"
 #include "controls/tcspinedit.h"
 #include "controls/tlabel.h"
 #include "controls/tpanel.h"
@@ -231,6 +232,21 @@ private:
     }
 };
 
+// The error box is an alert whose description is its message as shown.
+class ErrorBoxAccessible : public QAccessibleWidget {
+public:
+    explicit ErrorBoxAccessible(ErrorBox* box) : QAccessibleWidget(box, QAccessible::AlertMessage)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description)
+            return static_cast<ErrorBox*>(widget())->ShownText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 // What an announcer says, as a notification in its window; it is no child of the window,
 // so a screen reader meets it only when it is shown.
 class NotificationAccessible : public QAccessibleObject {
@@ -265,6 +281,8 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
         return new PanelAccessible(panel);
     if (auto* label = qobject_cast<TLabel*>(object); label && label->Decoration())
         return new DecorationAccessible(label);
+    if (auto* box = qobject_cast<ErrorBox*>(object))
+        return new ErrorBoxAccessible(box);
     if (auto* announcer = qobject_cast<Announcer*>(object))
         return new NotificationAccessible(announcer);
     return nullptr;

@@ -1,7 +1,8 @@
 #include "application/tapplication.h"
 
 #include "accessibility/accessibility.h"
-#include "application/errorbox.h"
+#include "controls/dispatch.h"
+#include "controls/errorbox.h"
 #include "controls/tform.h"
 #include "conversions/decimalseparator.h"
 #include "os/system.h"
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <string>
+#include <utility>
 
 void (*InitProc)() = nullptr;
 
@@ -30,18 +32,27 @@ int& IgnoreArguments(int argc, char** argv)
     return ignoredArgc;
 }
 
+// What Dispatch catches from a handler: an abort there is silent.
+void ShowHandlerError(std::exception_ptr error) noexcept
+{
+    if (TApplication* application = Application())
+        application->ShowError(std::move(error), Abort::Silent);
+}
+
 } // namespace
 
 TApplication::TApplication(int argc, char** argv)
     : QApplication(IgnoreArguments(argc, argv), ignoredArgv)
 {
     InstallAccessibility();
-    ReadDecimalSeparator(System::DecimalSymbol());
+    UseDecimalSymbol(System::DecimalSymbol());
     System::WatchSettingChanges();
+    SetErrorDisplay(ShowHandlerError);
 }
 
 TApplication::~TApplication()
 {
+    SetErrorDisplay(nullptr);
     delete errorBox_; // when no window owns it
 }
 
@@ -106,7 +117,7 @@ void TApplication::ShowError(std::exception_ptr error, Abort abort) noexcept
 bool TApplication::event(QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange)
-        ReadDecimalSeparator(System::DecimalSymbol());
+        UseDecimalSymbol(System::DecimalSymbol());
     return QApplication::event(event);
 }
 

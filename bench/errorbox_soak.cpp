@@ -3,7 +3,7 @@
 // the heap (mallinfo2's uordblks) and the resident set after each count; flat after warm-up means
 // an error box costs nothing that outlives it.
 
-#include "application/errorbox.h"
+#include "controls/errorbox.h"
 #include "application/tapplication.h"
 #include "window/unit1.h"
 

@@ -1,5 +1,6 @@
 #include "controls/tform.h"
 
+#include "controls/dispatch.h"
 #include "controls/installedface.h"
 #include "controls/outerframe.h"
 #include "controls/tbutton.h"
@@ -76,11 +77,11 @@ QPoint TForm::OnScreen(QPoint designed) const
             within(designed.y(), area.y(), area.height(), outer.height())};
 }
 
-void TForm::OnClick(TButton* button, std::function<void()> handler)
+void TForm::ConnectClick(TButton* button, std::function<void()> handler)
 {
     button->SetClickHandler([this, button, handler = std::move(handler)] {
         LeaveFields(this, button);
-        handler();
+        Dispatch(handler);
     });
 }
 

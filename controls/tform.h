@@ -48,10 +48,10 @@ public:
 protected:
     // Called by a form's constructor once its description has been read.
     void Loaded();
-    // Runs `handler` when `button` is clicked. However it was pressed (mouse, key, an
-    // accessibility action, a click into an inactive window), the field that had the focus
-    // has been left, and has clamped, first.
-    void OnClick(TButton* button, std::function<void()> handler);
+    // Runs `handler` through the dispatch when `button` is clicked. However it was pressed
+    // (mouse, key, an accessibility action, a click into an inactive window), the field that
+    // had the focus has been left, and has clamped, first.
+    void ConnectClick(TButton* button, std::function<void()> handler);
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -62,6 +62,7 @@ private:
     void AdoptControls();
     void FitClientArea();
     QPoint OnScreen(QPoint designed) const;
+
     QString iconFile_;
     bool iconShown_ = false;
     bool framePlaced_ = false;

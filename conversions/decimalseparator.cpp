@@ -22,12 +22,7 @@ QChar DecimalSeparator()
     return Separator();
 }
 
-void ReadDecimalSeparator()
-{
-    ReadDecimalSeparator(QLocale::system().decimalPoint());
-}
-
-void ReadDecimalSeparator(const QString& symbol)
+void UseDecimalSymbol(const QString& symbol)
 {
     Separator() = SeparatorOf(symbol);
 }

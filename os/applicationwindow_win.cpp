@@ -1,5 +1,7 @@
 #include "os/system.h"
 
+#include "os/nativewindows_win.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -169,8 +171,7 @@ namespace System {
 
 void ShowMainForm(QWidget* form, Qt::WindowStates state, bool visible)
 {
-    // The headless platform of the tests has no taskbar.
-    if (QGuiApplication::platformName() != QLatin1String("windows")) {
+    if (!NativeWindows()) {
         form->setWindowState(state);
         if (visible)
             form->show();

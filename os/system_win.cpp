@@ -1,9 +1,10 @@
 #include "os/system.h"
 
+#include "os/nativewindows_win.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLocale>
 #include <QWidget>
 
@@ -13,13 +14,6 @@
 #include <cwchar>
 
 namespace {
-
-// The headless platform of the tests has no native windows, no taskbar and no boxes of the
-// system's to own.
-bool NativeWindows()
-{
-    return QGuiApplication::platformName() == QLatin1String("windows");
-}
 
 // "intl" names the regional settings; a change announced without a name may be any of them.
 bool NamesRegionalSettings(LPARAM area)

@@ -1,5 +1,7 @@
 #include "os/system.h"
-#include "os/windoweventsource_win.h"
+
+#include "os/nativewindows_win.h"
+#include "os/uianotification_win.h"
 
 #include <QString>
 #include <QWidget>
@@ -139,7 +141,7 @@ namespace System {
 void Announce(QWidget* window, const QString& message)
 {
     const Uia& uia = Functions();
-    if (!uia.raiseNotificationEvent || !window)
+    if (!uia.raiseNotificationEvent || !window || !NativeWindows())
         return;
     // Only a window that is already on the screen: asking for a handle would create one.
     const QWindow* native = window->window()->windowHandle();

@@ -1,6 +1,8 @@
 #include "conversions/decimalseparator.h"
 #include "conversions/floatconversion.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,7 +13,7 @@ TEST(DecimalSeparatorSetting, ReachesConversionAndRereads)
     const QChar system = DecimalSeparator();
     SetDecimalSeparator(u',');
     EXPECT_EQ(StrToFloat("2,5"), 2.5L);
-    ReadDecimalSeparator();
+    UseDecimalSymbol(QLocale::system().decimalPoint());
     EXPECT_EQ(DecimalSeparator(), system);
 }
 

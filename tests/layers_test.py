@@ -28,7 +28,7 @@ def main():
                 where = f"{path.relative_to(root)}:{number}: {target}"
                 if top in LAYERS and LAYERS.index(top) > rank:
                     faults.append(f"{where} is from a higher layer ({top}/)")
-                if layer == "rules" and target.startswith("Q"):
+                if layer == "rules" and target.lower().startswith("q"):
                     faults.append(f"{where}: the rule uses no Qt")
     for fault in faults:
         print(f"FAIL {fault}")

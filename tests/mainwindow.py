@@ -16,6 +16,8 @@ WM_CLASS = ["wyrmtally", "Wyrmtally"]
 # Inside the party-size field's text: a click there gives the window the keyboard focus.
 FIRST_FIELD = (36, 35)
 GENERATE = (76, 116)
+# Inside each field, where a click lands in its text and clear of its arrow buttons.
+PARTY, LEVEL, MONSTERS, RATING = (44, 35), (108, 35), (44, 83), (108, 82)
 # The upper half of Party level's arrow buttons, at the field's right edge.
 LEVEL_UP_ARROW = (120, 29)
 

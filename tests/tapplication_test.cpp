@@ -1,5 +1,5 @@
-#include "application/dispatch.h"
 #include "application/tapplication.h"
+#include "controls/dispatch.h"
 #include "conversions/decimalseparator.h"
 #include "conversions/exceptions.h"
 

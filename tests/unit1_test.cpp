@@ -1,6 +1,6 @@
 #include "accessibility/announcer.h"
-#include "application/dispatch.h"
 #include "application/tapplication.h"
+#include "controls/dispatch.h"
 #include "controls/outerframe.h"
 #include "controls/tbutton.h"
 #include "controls/tcspinedit.h"

@@ -3,7 +3,7 @@
 // Shared by the widget tests: what a person sees of the error box, read from the real box:
 // ours, or the system's message box where the windows are native Windows windows.
 
-#include "application/errorbox.h"
+#include "controls/errorbox.h"
 
 #include "testsystem.h"
 

@@ -3,7 +3,6 @@
 #include "ui_unit1.h"
 
 #include "accessibility/resultsannouncer.h"
-#include "application/dispatch.h"
 #include "conversions/floatconversion.h"
 #include "rules/award.h"
 #include "rules/single.h"
@@ -15,7 +14,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), ui(std::make_unique<Ui::TForm1>
     ui->setupUi(this);
     // Connected here, where the compiler checks the name, and called straight from the
     // dispatch, so no Qt frame lies between a throw and its catch.
-    OnClick(ui->Button1, [this] { Dispatch([this] { Button1Click(ui->Button1); }); });
+    ConnectClick(ui->Button1, [this] { Button1Click(ui->Button1); });
     Loaded();
     new ResultsAnnouncer(this);
 }

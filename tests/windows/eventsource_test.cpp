@@ -2,7 +2,7 @@
 // it: the same element as the window itself. Needs a UI Automation that builds elements from
 // providers (Wine 10, Windows); the functions are looked up at run time.
 
-#include "os/windoweventsource_win.h"
+#include "os/uianotification_win.h"
 
 #include <QApplication>
 #include <QWidget>

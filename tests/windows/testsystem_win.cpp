@@ -1,6 +1,7 @@
 #include "testsystem.h"
 
-#include <QGuiApplication>
+#include "os/nativewindows_win.h"
+
 #include <QImage>
 #include <QTest>
 
@@ -62,8 +63,8 @@ HICON BoxIcon(HWND box)
 // Its text is control 0xFFFF.
 bool AnswerSystemBox(SeenBox& seen)
 {
-    if (QGuiApplication::platformName() != QLatin1String("windows"))
-        return false; // the headless platform, where our own box is the only one
+    if (!NativeWindows())
+        return false; // our own box is the only one
     HWND box = OpenMessageBox();
     if (!box)
         return false;

@@ -24,8 +24,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from wine_app_test import (CAPTION, GENERATE, LEVEL, MONSTERS, PARTY, RATING, WAIT,  # noqa: E402
-                           Probe, Wine, WineProgram, unpack_portable)
+from mainwindow import CAPTION, GENERATE, LEVEL, MONSTERS, PARTY, RATING  # noqa: E402
+from wine_app_test import WAIT, Probe, Wine, WineProgram, unpack_portable  # noqa: E402
 from xsession import Failure, Session, run, run_check, wait_until  # noqa: E402
 
 # UI Automation's control type ids.
@@ -126,8 +126,8 @@ def check_app(wine, probe, client, program):
         if [(e.type, e.name) for e in focused] != [(BUTTON, "Generate")]:
             raise Failure(f"after Generate the focus is on {focused}")
         message = f"Total XP: {total}, For each: {each}"
-        seen = wait_until(f"notification {count}",
-                          lambda: len(notifications(wine.log.name)) >= count, timeout=WAIT)
+        wait_until(f"notification {count}", lambda: len(notifications(wine.log.name)) >= count,
+                   timeout=WAIT)
         seen = notifications(wine.log.name)
         if len(seen) != count:
             raise Failure(f"{len(seen)} notifications after {count} presses: {seen}")

@@ -27,30 +27,26 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from mainwindow import BOX_CAPTION, CAPTION, GENERATE, RATING  # noqa: E402
+# The window as designed: its outer rectangle's left and top, and its client area's size. The
+# outer rectangle's size follows the system's frame, which Wine 10's default theme makes taller
+# than Wine 8's.
+from mainwindow import PLACE as DESIGNED_PLACE  # noqa: E402
+from mainwindow import SIZE as DESIGNED_CLIENT  # noqa: E402
 from xsession import Failure, Session, die_with_parent, run, run_check, wait_until  # noqa: E402
 
 WAIT = 20.0
 # Creating a Wine prefix and a silent install or uninstall take longer than anything else.
 SLOW_WAIT = 180.0
 
-CAPTION = "Wyrmtally for D&D"
 # The application's title: the caption of the error box and of the application's own window,
 # whose taskbar button it names.
-TITLE = BOX_CAPTION = "Wyrmtally"
+TITLE = BOX_CAPTION
 SCREEN = (1024, 768)
-# The window as designed: its outer rectangle's left and top, and its client area's size. The
-# outer rectangle's size follows the system's frame, which Wine 10's default theme makes taller
-# than Wine 8's.
-DESIGNED_PLACE = (388, 336)
-DESIGNED_CLIENT = (284, 147)
 # Puts the faces a Wine installation brings (fonts-wine), the designed MS Sans Serif among
 # them, into a prefix.
 WINE_FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
                           "windows", "wine-fonts.sh")
-# Places in the window's client area (from the form description): inside each field, and the
-# Generate button.
-PARTY, LEVEL, MONSTERS, RATING = (44, 35), (108, 35), (44, 83), (108, 82)
-GENERATE = (76, 116)
 
 
 class Wine:
@@ -683,7 +679,7 @@ def checks(options):
                 raise Failure("the prefix lacks the designed face, MS Sans Serif")
             with zipfile.ZipFile(zips[0]) as archive:
                 licence = archive.read(f"{os.path.basename(zips[0])[:-4]}/LICENSE.txt").decode()
-            checks = [
+            steps = [
                 ("start, error box and exit",
                  lambda: check_start_and_error_box(wine, probe, program, options.icons)),
                 ("show commands", lambda: check_show_commands(wine, probe, program)),
@@ -695,7 +691,7 @@ def checks(options):
                 ("installer", lambda: check_installer(wine, probe, installers[0], licence)),
             ]
             results = []
-            for name, check in checks:
+            for name, check in steps:
                 results.append(run_check(name, check))
                 if not results[-1]:
                     # A check that failed may leave windows behind; the next starts afresh.

@@ -1,10 +1,9 @@
-#include "application/errorbox.h"
+#include "controls/errorbox.h"
 
 #include "controls/installedface.h"
 #include "controls/outerframe.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -51,34 +50,11 @@ int Spacing(const QStyle* style, QStyle::PixelMetric metric)
     return std::max(style->pixelMetric(metric), 6); // some styles leave it to the controls
 }
 
-// A screen reader announces the box as an alert and reads its message.
-class ErrorBoxAccessible : public QAccessibleWidget {
-public:
-    explicit ErrorBoxAccessible(ErrorBox* box) : QAccessibleWidget(box, QAccessible::AlertMessage)
-    {
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Description)
-            return static_cast<ErrorBox*>(widget())->ShownText();
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface* Factory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("ErrorBox"))
-        return new ErrorBoxAccessible(static_cast<ErrorBox*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 ErrorBox::ErrorBox(QWidget* parent)
     : QDialog(parent), icon_(new QLabel(this)), text_(new QTextEdit(this))
 {
-    static const bool installed = (QAccessible::installFactory(Factory), true);
-    (void)installed;
     setModal(true);
     // On Windows, the system's face where it is installed, else the window's fallback rather
     // than whatever face the font system substitutes. Elsewhere the desktop's face is right.
