@@ -16,6 +16,8 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), ui(std::make_unique<Ui::TForm1>
     // dispatch, so no Qt frame lies between a throw and its catch.
     ConnectClick(ui->Button1, [this] { Button1Click(ui->Button1); });
     Loaded();
+    // The results may be far from the focus: a screen reader hears them after each Generate.
+    // The form owns it.
     new ResultsAnnouncer(this);
 }
 
