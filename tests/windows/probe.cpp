@@ -21,8 +21,7 @@
 // Exit code 0 when it found or did what it was asked, 1 when not, 2 on a usage error; launch
 // returns the program's own exit code.
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "win32window.h"
 
 #include <tlhelp32.h>
 
@@ -33,13 +32,6 @@
 #include <vector>
 
 namespace {
-
-std::wstring Text(HWND window)
-{
-    wchar_t text[512] = {};
-    GetWindowTextW(window, text, 512);
-    return text;
-}
 
 std::wstring ClassName(HWND window)
 {
@@ -57,28 +49,12 @@ std::vector<HWND> WindowsCaptioned(const wchar_t* caption)
     EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
             auto* search = reinterpret_cast<Search*>(data);
-            if (IsWindowVisible(window) && Text(window) == search->caption)
+            if (IsWindowVisible(window) && WindowText(window) == search->caption)
                 search->found.push_back(window);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
-}
-
-// Whether a dialog shows an icon: a static control of the icon kind with one set.
-bool ShowsIcon(HWND dialog)
-{
-    bool shown = false;
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM out) -> BOOL {
-            if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON)
-                return TRUE;
-            *reinterpret_cast<bool*>(out) = SendMessageW(child, STM_GETICON, 0, 0) != 0;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&shown));
-    return shown;
 }
 
 unsigned long long Number(HWND window)
@@ -97,7 +73,7 @@ void PrintWindow(HWND window)
     ClientToScreen(window, &origin);
     std::wstring message;
     if (HWND text = GetDlgItem(window, 0xFFFF))
-        message = Text(text);
+        message = WindowText(text);
     const bool appWindow = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0;
     std::wprintf(L"class=%ls handle=%llx owner=%llx appwindow=%d maximized=%d minimized=%d "
                  L"active=%d enabled=%d client=%ld,%ld,%ld,%ld frame=%ld,%ld,%ld,%ld icon=%d "
@@ -106,7 +82,7 @@ void PrintWindow(HWND window)
                  appWindow ? 1 : 0, IsZoomed(window) ? 1 : 0, IsIconic(window) ? 1 : 0,
                  GetForegroundWindow() == window ? 1 : 0, IsWindowEnabled(window) ? 1 : 0, origin.x,
                  origin.y, client.right, client.bottom, frame.left, frame.top,
-                 frame.right - frame.left, frame.bottom - frame.top, ShowsIcon(window) ? 1 : 0,
+                 frame.right - frame.left, frame.bottom - frame.top, DialogIcon(window) ? 1 : 0,
                  message.c_str());
 }
 
@@ -123,7 +99,7 @@ int Foreground()
     const HWND window = GetForegroundWindow();
     if (!window)
         return 1;
-    std::wprintf(L"%ls\n", Text(window).c_str());
+    std::wprintf(L"%ls\n", WindowText(window).c_str());
     return 0;
 }
 
@@ -229,13 +205,13 @@ int Texts(const wchar_t* prefix)
     EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
             auto* search = reinterpret_cast<Search*>(data);
-            if (IsWindowVisible(window) && Text(window).rfind(search->prefix, 0) == 0)
+            if (IsWindowVisible(window) && WindowText(window).rfind(search->prefix, 0) == 0)
                 search->found.push_back(window);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
     for (HWND window : search.found) {
-        std::wprintf(L"[%ls]\n", Text(window).c_str());
+        std::wprintf(L"[%ls]\n", WindowText(window).c_str());
         EnumChildWindows(
             window,
             [](HWND child, LPARAM) -> BOOL {
