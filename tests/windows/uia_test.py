@@ -25,8 +25,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from mainwindow import CAPTION, GENERATE, LEVEL, MONSTERS, PARTY, RATING  # noqa: E402
-from wine_app_test import WAIT, Probe, Wine, WineProgram, unpack_portable  # noqa: E402
-from xsession import Failure, Session, run, run_check, wait_until  # noqa: E402
+from wine_app_test import Probe, Wine, WineProgram, unpack_portable, wait  # noqa: E402
+from xsession import Failure, Session, run, run_check  # noqa: E402
 
 # UI Automation's control type ids.
 SPINNER, EDIT, TEXT, BUTTON = 50016, 50004, 50020, 50000
@@ -117,7 +117,7 @@ def check_app(wine, probe, client, program):
             return elements if panels(elements) == [total, each] else None
 
         try:
-            elements = wait_until(f"panels {total} and {each}", written, timeout=WAIT)
+            elements = wait(f"panels {total} and {each}", written)
         except Failure:
             raise Failure(f"after {entered}: {tree(wine, client)}") from None
         check_fields(elements, entered)
@@ -126,8 +126,7 @@ def check_app(wine, probe, client, program):
         if [(e.type, e.name) for e in focused] != [(BUTTON, "Generate")]:
             raise Failure(f"after Generate the focus is on {focused}")
         message = f"Total XP: {total}, For each: {each}"
-        wait_until(f"notification {count}", lambda: len(notifications(wine.log.name)) >= count,
-                   timeout=WAIT)
+        wait(f"notification {count}", lambda: len(notifications(wine.log.name)) >= count)
         seen = notifications(wine.log.name)
         if len(seen) != count:
             raise Failure(f"{len(seen)} notifications after {count} presses: {seen}")

@@ -39,6 +39,12 @@ WAIT = 20.0
 # Creating a Wine prefix and a silent install or uninstall take longer than anything else.
 SLOW_WAIT = 180.0
 
+
+def wait(what, condition):
+    """xsession's bounded wait, with the longer limit everything under Wine needs."""
+    return wait_until(what, condition, timeout=WAIT)
+
+
 # The application's title: the caption of the error box and of the application's own window,
 # whose taskbar button it names.
 TITLE = BOX_CAPTION
@@ -212,8 +218,8 @@ class WineProgram:
         self.scale = scale
 
     def window(self):
-        return wait_until(f"window captioned {CAPTION!r}",
-                          lambda: (self.probe.windows(CAPTION) or [None])[0], timeout=WAIT)
+        return wait(f"window captioned {CAPTION!r}",
+                          lambda: (self.probe.windows(CAPTION) or [None])[0])
 
     def click(self, place):
         x, y = self.window()["client"][:2]
@@ -230,13 +236,13 @@ class WineProgram:
         return [w for w in self.probe.windows(BOX_CAPTION) if w["appwindow"] == "0"]
 
     def error_box(self):
-        return wait_until("error box", lambda: (self.error_boxes() or [None])[0], timeout=WAIT)
+        return wait("error box", lambda: (self.error_boxes() or [None])[0])
 
     def answer_error_box(self):
         """Reads the error box that is open, presses OK, and returns what it showed."""
         box = self.error_box()
         xdotool(self.wine.env, "key", "Return")
-        wait_until("error box to close", lambda: not self.error_boxes(), timeout=WAIT)
+        wait("error box to close", lambda: not self.error_boxes())
         return box
 
     def generate_refused(self, rating):
@@ -257,8 +263,7 @@ class WineProgram:
             self.process.wait(WAIT)
         except subprocess.TimeoutExpired:
             raise Failure(f"the program was still running {WAIT:g} s after its close") from None
-        wait_until("the program to end", lambda: not self.probe.running("wyrmtally.exe"),
-                   timeout=WAIT)
+        wait("the program to end", lambda: not self.probe.running("wyrmtally.exe"))
         return codes[0]
 
 
@@ -327,7 +332,7 @@ def check_icons(env, program, icons):
         return wrong
 
     try:
-        wait_until("right icons", lambda: not wrong_icons(), timeout=WAIT)
+        wait("right icons", lambda: not wrong_icons())
     except Failure:
         raise Failure("; ".join(wrong_icons())) from None
 
@@ -394,7 +399,7 @@ def start_notepad(wine, probe):
 
     notepad = wine.start("notepad")
     try:
-        other = wait_until("notepad to be active", notepad_active, timeout=WAIT)
+        other = wait("notepad to be active", notepad_active)
     except Failure:
         print("notepad did not become active; starting another", flush=True)
         notepad = wine.start("notepad")
@@ -407,13 +412,13 @@ def check_taskbar(wine, probe, program):
     form and passes minimise, restore, activation and close on to it."""
     running = WineProgram(wine, probe, wine.start(program))
     form = running.window()
-    application = wait_until("the application's window", probe.application_window, timeout=WAIT)
+    application = wait("the application's window", probe.application_window)
     if form["owner"] != application["handle"]:
         raise Failure(f"the form's owner is {form['owner']}, not the application's window "
                       f"{application['handle']}")
     try:
-        wait_until("the one taskbar button",
-                   lambda: taskbar_buttons(wine.env, probe) == [TITLE], timeout=WAIT)
+        wait("the one taskbar button",
+                   lambda: taskbar_buttons(wine.env, probe) == [TITLE])
     except Failure:
         raise Failure(f"taskbar buttons {taskbar_buttons(wine.env, probe)}, "
                       f"wanted [{TITLE!r}]") from None
@@ -421,14 +426,14 @@ def check_taskbar(wine, probe, program):
     # The form's minimise button minimises the application, and the form goes with it; the
     # taskbar button brings both back, the form as it was and active.
     probe.system_command("minimize", CAPTION)
-    wait_until("the form to leave the screen with the application minimised", lambda: (
+    wait("the form to leave the screen with the application minimised", lambda: (
         not probe.windows(CAPTION)
-        and (probe.application_window() or {}).get("minimized") == "1"), timeout=WAIT)
+        and (probe.application_window() or {}).get("minimized") == "1"))
     if taskbar_buttons(wine.env, probe) != [TITLE]:
         raise Failure(f"minimised, the taskbar lists {taskbar_buttons(wine.env, probe)}")
     probe.system_command("restore", TITLE)
-    form = wait_until("the form back and active", lambda: next(
-        (w for w in probe.windows(CAPTION) if w["active"] == "1"), None), timeout=WAIT)
+    form = wait("the form back and active", lambda: next(
+        (w for w in probe.windows(CAPTION) if w["active"] == "1"), None))
     if (form["minimized"] != "0" or form["frame"][:2] != DESIGNED_PLACE
             or form["client"][2:] != DESIGNED_CLIENT):
         raise Failure(f"the form came back as {form}")
@@ -447,23 +452,22 @@ def check_taskbar(wine, probe, program):
         notepad, other = start_notepad(wine, probe)
         probe.activate(TITLE)
         if has_box:
-            wait_until("the error box to be active after the application was chosen",
-                       lambda: any(w["active"] == "1" for w in running.error_boxes()), timeout=WAIT)
+            wait("the error box to be active after the application was chosen",
+                       lambda: any(w["active"] == "1" for w in running.error_boxes()))
             if running.window()["enabled"] != "0" or probe.application_window()["enabled"] != "0":
                 raise Failure("the form or the application's window was enabled under the box")
         else:
-            wait_until("the form to be active after the application was chosen",
-                       lambda: probe.foreground() == CAPTION, timeout=WAIT)
+            wait("the form to be active after the application was chosen",
+                       lambda: probe.foreground() == CAPTION)
         probe.close(other)
         notepad.wait(WAIT)
         if has_box:
             probe.activate(TITLE)
-            wait_until("the error box to be active again",
-                       lambda: any(w["active"] == "1" for w in running.error_boxes()), timeout=WAIT)
+            wait("the error box to be active again",
+                       lambda: any(w["active"] == "1" for w in running.error_boxes()))
             running.answer_error_box()
-            wait_until("the form to be active and enabled after the box", lambda: any(
-                w["active"] == "1" and w["enabled"] == "1" for w in probe.windows(CAPTION)),
-                timeout=WAIT)
+            wait("the form to be active and enabled after the box", lambda: any(
+                w["active"] == "1" and w["enabled"] == "1" for w in probe.windows(CAPTION)))
             if probe.application_window()["enabled"] != "1":
                 raise Failure("the application's window stayed disabled after the box")
 
@@ -492,12 +496,11 @@ def check_show_commands(wine, probe, program):
     # and a minimised start must leave it so.
     notepad, other = start_notepad(wine, probe)
     for command in (2, 7):
-        wait_until(f"{other!r} to be active", lambda: probe.foreground() == other, timeout=WAIT)
+        wait(f"{other!r} to be active", lambda: probe.foreground() == other)
         launch = wine.start(probe.path, "launch", str(command), windows_path(program))
         running = WineProgram(wine, probe, launch)
         if command == 7:
-            application = wait_until("the application's window", probe.application_window,
-                                     timeout=WAIT)
+            application = wait("the application's window", probe.application_window)
             if application["minimized"] != "1" or probe.windows(CAPTION):
                 raise Failure(f"show command 7: the application {application}, the form "
                               f"{probe.windows(CAPTION)}")
@@ -588,14 +591,14 @@ def check_installer_pages(wine, probe, installer, licence):
             time.sleep(1)
         return None
 
-    shown = wait_until("the licence page", licence_shown, timeout=WAIT)
+    shown = wait("the licence page", licence_shown)
     wanted = " ".join(licence.split())
     if wanted not in shown:
         raise Failure(f"the licence page shows {shown[:200]!r}")
     xdotool(wine.env, "key", "Escape")
     # Modern UI asks whether to quit; Yes is its default button.
-    wait_until("the question whether to quit", lambda: any(
-        ("Button", "&Yes") in children for children in probe.texts(caption).values()), timeout=WAIT)
+    wait("the question whether to quit", lambda: any(
+        ("Button", "&Yes") in children for children in probe.texts(caption).values()))
     xdotool(wine.env, "key", "Return")
     try:
         process.wait(WAIT)
@@ -607,12 +610,11 @@ def check_uninstaller_caption(wine, probe, uninstaller):
     # The uninstaller runs a copy of itself from a temporary folder and returns at once.
     wine.start(uninstaller)
     prefix = "Wyrmtally Uninstall"
-    captions = wait_until("the uninstaller's window", lambda: list(probe.texts(prefix)),
-                          timeout=WAIT)
+    captions = wait("the uninstaller's window", lambda: list(probe.texts(prefix)))
     if captions != [prefix]:
         raise Failure(f"the uninstaller's caption is {captions!r}")
     xdotool(wine.env, "key", "Escape")
-    wait_until("the uninstaller to close", lambda: not probe.texts(prefix), timeout=WAIT)
+    wait("the uninstaller to close", lambda: not probe.texts(prefix))
 
 
 def check_installer(wine, probe, installer, licence):
