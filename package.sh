@@ -4,12 +4,27 @@
 # dependencies read off it by dpkg-shlibdeps, and lintian run on the result. Prints the
 # .deb's path last. BUILD_DIR chooses the build folder. As Debian policy asks of games, the
 # program goes to /usr/games.
+# `./package.sh arm64` (or armhf) makes that Debian architecture's package instead, cross-built
+# in a Debian 12 root of its own (scripts/cross/root.sh), in build-package-arm64/.
 set -euo pipefail
 cd "$(dirname "$0")"
+target="${1:-}"
+if [ -n "$target" ] && [ "${WYRMTALLY_CROSS:-}" != "$target" ]; then
+    exec scripts/cross/root.sh "$target" ./package.sh "$target"
+fi
 . scripts/packages.sh
 # shellcheck disable=SC2086
 ensure_packages $BUILD_PACKAGES $PACKAGE_PACKAGES
 build="${BUILD_DIR:-build-package}"
+cross_args=()
+if [ -n "$target" ]; then
+    build="${BUILD_DIR:-build-package-$target}"
+    cross_args=(-DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/cross/$target.cmake")
+    # dpkg's tools build for the target from these: dpkg-buildflags gives its hardening flags,
+    # dpkg-shlibdeps reads its libraries and symbol files, and debian-strip.sh takes its strip.
+    triplet="$(dpkg-architecture -a "$target" -qDEB_HOST_GNU_TYPE 2>/dev/null)"
+    eval "$(CC="$triplet-gcc" dpkg-architecture -a "$target" -s)"
+fi
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 # The same commit gives the same .deb, bit for bit, wherever and whenever it is built: every
 # time stamp written (rcc's resource times, the files' and archive members' times in the
@@ -27,6 +42,7 @@ umask 022
 # keep that commit's time.
 rm -f "$build"/window/.rcc/qrc_*.cpp
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    "${cross_args[@]}" \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
     -DCMAKE_INSTALL_BINDIR=games -DCMAKE_STRIP="$PWD/scripts/debian-strip.sh"

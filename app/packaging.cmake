@@ -87,6 +87,13 @@ set(CPACK_PACKAGE_NAME wyrmtally)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Built for another architecture, the package is that architecture's: cpack would ask the
+# build machine's dpkg.
+if(CMAKE_CROSSCOMPILING)
+    execute_process(COMMAND dpkg-architecture -t${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+endif()
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Wyrmtally developers <developers@wyrmtally.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The synopsis is the project's description; this is the extended one under it.

@@ -20,6 +20,17 @@ TEST_PACKAGES="libgtest-dev python3 python3-pyflakes xvfb xauth x11-utils xdotoo
 # file about each binary, lintian checks the result, and appstream's version chooses the
 # metainfo's form (app/packaging.cmake).
 PACKAGE_PACKAGES="dpkg-dev file lintian appstream"
+# What building for another Debian architecture ARCH needs on top of the build packages, in a
+# root that has ARCH added to its dpkg (scripts/cross/): the cross compiler and the target's
+# Qt, whose moc, uic and rcc come from the host's Qt.
+cross_packages() {
+    echo "crossbuild-essential-$1 qt6-base-dev:$1 dpkg-dev"
+}
+# What the tests of such a build need on top of the test packages: GoogleTest's sources, built
+# with the cross compiler, and qemu's user-mode emulator. Without the qemu-user-binfmt it
+# recommends: the tests start the programs through the emulator, and nothing registers it
+# with the kernel, whose table is the host's.
+CROSS_TEST_PACKAGES="googletest qemu-user"
 # What the fuzz build needs on top of the build packages: clang and its libFuzzer runtime, of
 # whichever version the release has.
 FUZZ_PACKAGES="clang libclang-rt-dev"

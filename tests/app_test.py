@@ -17,7 +17,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from mainwindow import (BOX_CAPTION, CAPTION, FIRST_FIELD, PLACE, SIZE, WM_CLASS,  # noqa: E402
                         main_window)
-from xsession import WAIT, Failure, Session, run, run_check, wait_until  # noqa: E402
+from xsession import (WAIT, Failure, Session, program_command, run, run_check,  # noqa: E402
+                      wait_until)
 
 # The program takes no options: none of these, Qt's own included, may change what it does.
 IGNORED_ARGUMENTS = [
@@ -102,7 +103,7 @@ def check_refused_rating_opens_error_box(x, program):
 def check_no_display(program_path, env):
     """One clear line on stderr and a plain non-zero exit, never a crash."""
     try:
-        done = subprocess.run([program_path], env=env, stdin=subprocess.DEVNULL,
+        done = subprocess.run(program_command(program_path), env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=WAIT)
     except subprocess.TimeoutExpired:
         raise Failure(f"the program was still running {WAIT:g} s after start") from None

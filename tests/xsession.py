@@ -13,6 +13,7 @@ import ctypes
 import os
 import re
 import select
+import shlex
 import shutil
 import signal
 import subprocess
@@ -28,6 +29,15 @@ POLL = 0.05
 INHERITED = ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM",
              "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "AT_SPI_BUS_ADDRESS",
              "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON")
+
+# A program built for another CPU runs through the emulator its build names
+# (CMAKE_CROSSCOMPILING_EMULATOR), so no binfmt registration with the kernel is needed.
+EMULATOR = shlex.split(os.environ.get("WYRMTALLY_EMULATOR", ""))
+
+
+def program_command(path, arguments=()):
+    """The command line that starts the program under test at `path`."""
+    return [*EMULATOR, path, *arguments]
 
 
 class Failure(Exception):
@@ -436,7 +446,7 @@ class Program:
         fd, self.log_path = tempfile.mkstemp(prefix="program-", suffix=".log", dir=workdir)
         with os.fdopen(fd, "wb") as log:
             try:
-                self.process = subprocess.Popen([path, *arguments], env=env,
+                self.process = subprocess.Popen(program_command(path, arguments), env=env,
                                                 stdin=subprocess.DEVNULL, stdout=log,
                                                 stderr=subprocess.STDOUT,
                                                 preexec_fn=die_with_parent)
