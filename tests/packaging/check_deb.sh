@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
-# Checks a built .deb as a user's apt would meet it: the dependencies a Qt program needs at
-# run time, a stripped binary, and the files a desktop finds it by.
-# Usage: check_deb.sh DEB
+# Checks a built .deb as a user's apt would meet it: the architecture it is for, the
+# dependencies a Qt program needs at run time, a stripped binary for that architecture's CPU,
+# and the files a desktop finds it by.
+# Usage: check_deb.sh DEB [ARCH] (ARCH, a Debian architecture, is this machine's by default)
 set -euo pipefail
 deb=$1
+arch=${2:-$(dpkg --print-architecture)}
 failed=0
 fail() { echo "$deb: $*"; failed=1; }
+
+# What file(1) says of a program for each architecture's CPU.
+case "$arch" in
+amd64) machine="ELF 64-bit LSB .*, x86-64" ;;
+arm64) machine="ELF 64-bit LSB .*, ARM aarch64" ;;
+armhf) machine="ELF 32-bit LSB .*, ARM, EABI5" ;;
+*)
+    echo "check_deb.sh: no known CPU for $arch" >&2
+    exit 2
+    ;;
+esac
+package_arch=$(dpkg-deb -f "$deb" Architecture)
+[ "$package_arch" = "$arch" ] || fail "Architecture is $package_arch, expected $arch"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 # The package names alone, one a line, to compare whole names.
@@ -30,7 +45,9 @@ program="$tree/usr/games/wyrmtally"
 if [ ! -x "$program" ]; then
     fail "no /usr/games/wyrmtally"
 else
-    file -b "$program" | grep -q ", stripped" || fail "the program is not stripped: $(file -b "$program")"
+    description=$(file -b "$program")
+    grep -q ", stripped" <<<"$description" || fail "the program is not stripped: $description"
+    grep -qE "^$machine" <<<"$description" || fail "the program is not for $arch: $description"
 fi
 for path in usr/share/applications/org.wyrmtally.wyrmtally.desktop \
     usr/share/metainfo/org.wyrmtally.wyrmtally.metainfo.xml \
@@ -39,5 +56,6 @@ for path in usr/share/applications/org.wyrmtally.wyrmtally.desktop \
     usr/share/doc/wyrmtally/changelog.gz; do
     [ -f "$tree/$path" ] || fail "not packaged: /$path"
 done
-[ "$failed" -eq 0 ] && echo "$deb: dependencies, stripped binary and desktop files as expected"
+[ "$failed" -eq 0 ] &&
+    echo "$deb: $arch, dependencies, stripped binary and desktop files as expected"
 exit "$failed"

@@ -3,9 +3,12 @@
 # clone at another path, later, under another umask, time zone and locale, and compares the
 # two .debs byte for byte. On a difference it says where: which archive member, which file's
 # entry or contents, and, for the program, the build id and the ELF sections that differ.
-# Usage: check_reproducible.sh DEB (built by ./package.sh from this checkout)
+# Usage: check_reproducible.sh DEB [ARCH] (built by ./package.sh [ARCH] from this checkout)
+# For another architecture, ./package.sh builds in a Debian root of its own with an
+# environment of its own: there the time zone and locale given here stay outside.
 set -euo pipefail
 deb=$(realpath "$1")
+target=${2:-}
 root=$(realpath "$(dirname "$0")/../..")
 
 work=$(mktemp -d)
@@ -16,7 +19,7 @@ changes=$(git -C "$root" diff --binary HEAD)
 [ -z "$changes" ] || git -C "$clone" apply --binary <<<"$changes"
 
 log="$work/package.log"
-if ! (cd "$clone" && umask 002 && TZ=Pacific/Kiritimati LC_ALL=C ./package.sh) >"$log" 2>&1; then
+if ! (cd "$clone" && umask 002 && TZ=Pacific/Kiritimati LC_ALL=C ./package.sh ${target:+"$target"}) >"$log" 2>&1; then
     cat "$log"
     echo "the second build failed; its clone is kept in $work"
     exit 1
