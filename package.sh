@@ -9,7 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 target="${1:-}"
-if [ -n "$target" ] && [ "${WYRMTALLY_CROSS:-}" != "$target" ]; then
+# Inside the root, WYRMTALLY_CROSS lists the architectures it is ready for.
+if [ -n "$target" ] && [[ ",${WYRMTALLY_CROSS:-}," != *",$target,"* ]]; then
     exec scripts/cross/root.sh "$target" ./package.sh "$target"
 fi
 . scripts/packages.sh

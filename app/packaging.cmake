@@ -139,5 +139,5 @@ if(BUILD_TESTING AND UNIX AND NOT APPLE)
                      "${generated}/wyrmtally.rc" "${PROJECT_VERSION}")
     add_test(NAME packaging.Install
              COMMAND "${checks}/check_install.sh" "${CMAKE_COMMAND}" "${PROJECT_BINARY_DIR}"
-                     "${WYRMTALLY_APP_ID}")
+                     "${WYRMTALLY_APP_ID}" "${CMAKE_INSTALL_BINDIR}")
 endif()

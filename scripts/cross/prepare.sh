@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
-# Inside a root from scripts/cross/root.sh: adds the target architecture to this root's dpkg,
-# installs the cross compiler and the target's Qt, and runs the command in the tree with
-# WYRMTALLY_CROSS naming the target. Files the command made are given back to the tree's
+# Inside a root from scripts/cross/root.sh: adds the target architectures to this root's dpkg,
+# installs the cross compilers and the targets' Qt, and runs the command in the tree with
+# WYRMTALLY_CROSS naming the targets. Files the command made are given back to the tree's
 # owner, since the root runs as root.
-# Usage: prepare.sh arm64|armhf COMMAND [ARGS...]
+# Usage: prepare.sh ARCH[,ARCH...] COMMAND [ARGS...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-target=$1
+targets=$1
 shift
+# The root is thrown away afterwards: dpkg need not sync each file it writes, nor apt rebuild
+# the manual pages' index after each install.
+echo force-unsafe-io >/etc/dpkg/dpkg.cfg.d/unsafe-io
+echo "man-db man-db/auto-update boolean false" | debconf-set-selections
 . scripts/packages.sh
-dpkg --add-architecture "$target"
-# shellcheck disable=SC2046
-ensure_packages $(cross_packages "$target")
-export WYRMTALLY_CROSS="$target"
+packages=()
+IFS=, read -r -a target_list <<<"$targets"
+for target in "${target_list[@]}"; do
+    dpkg --add-architecture "$target"
+    # shellcheck disable=SC2207
+    packages+=($(cross_packages "$target"))
+done
+ensure_packages "${packages[@]}"
+export WYRMTALLY_CROSS="$targets"
 status=0
 "$@" || status=$?
 owner="$(stat -c %u:%g .)"

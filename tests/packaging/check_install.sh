@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into an empty prefix and checks that a desktop environment would find
 # the program, its menu entry, its software-centre entry and its icons there.
-# Usage: check_install.sh CMAKE BUILD_DIR APP_ID
+# Usage: check_install.sh CMAKE BUILD_DIR APP_ID [BINDIR] (the programs' folder: bin, or games
+# as in the package)
 set -euo pipefail
-cmake=$1 build=$2 id=$3
+cmake=$1 build=$2 id=$3 bindir=${4:-bin}
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -25,7 +26,8 @@ need share/doc/wyrmtally/copyright
 key() { sed -n "s/^$1=//p" "$prefix/$desktop"; }
 exec_line=$(key Exec)
 program=${exec_line%% *}
-[ -x "$prefix/bin/$program" ] || fail "Exec=$exec_line but bin/$program is not an installed program"
+[ -x "$prefix/$bindir/$program" ] ||
+    fail "Exec=$exec_line but $bindir/$program is not an installed program"
 
 # The menu looks the icon up by name in the hicolor theme, by folder size; a PNG whose pixels
 # do not match its folder is scaled or skipped.
