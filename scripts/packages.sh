@@ -60,8 +60,13 @@ ensure_packages() {
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     # Another install may hold the package lock (a parallel build, unattended upgrades): wait.
+    # Builds of ours running side by side (as CI's ARM builds do) take turns, so that neither
+    # meets the other's lock on the package lists.
     local lock=(-o DPkg::Lock::Timeout=600)
-    "${sudo[@]}" apt-get "${lock[@]}" update -q
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${lock[@]}" install -y -q \
-        --no-install-recommends "${missing[@]}"
+    (
+        flock 9
+        "${sudo[@]}" apt-get "${lock[@]}" update -q
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${lock[@]}" install -y -q \
+            --no-install-recommends "${missing[@]}"
+    ) 9>"${TMPDIR:-/tmp}/wyrmtally-apt.lock"
 }

@@ -21,18 +21,19 @@ import sys
 import tempfile
 import time
 
+# A program built for another CPU runs through the emulator its build names
+# (CMAKE_CROSSCOMPILING_EMULATOR), so no binfmt registration with the kernel is needed.
+EMULATOR = shlex.split(os.environ.get("WYRMTALLY_EMULATOR", ""))
+
 # Sanitizer builds start several times more slowly; no wait here is expected to take long.
-WAIT = 10.0
+# Emulated, every instruction costs several of the host's, on cores the next build may share.
+WAIT = 30.0 if EMULATOR else 10.0
 POLL = 0.05
 
 # What a session of the machine might otherwise lend the program.
 INHERITED = ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM",
              "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "AT_SPI_BUS_ADDRESS",
              "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON")
-
-# A program built for another CPU runs through the emulator its build names
-# (CMAKE_CROSSCOMPILING_EMULATOR), so no binfmt registration with the kernel is needed.
-EMULATOR = shlex.split(os.environ.get("WYRMTALLY_EMULATOR", ""))
 
 
 def program_command(path, arguments=()):
