@@ -12,15 +12,15 @@ if [ -n "$target" ] && [[ ",${WYRMTALLY_CROSS:-}," != *",$target,"* ]]; then
 fi
 . scripts/packages.sh
 build="${BUILD_DIR:-build}"
+test_packages="$TEST_PACKAGES"
 cross_args=()
 if [ -n "$target" ]; then
-    # shellcheck disable=SC2086
-    ensure_packages $CROSS_TEST_PACKAGES
     build="${BUILD_DIR:-build-$target}"
+    test_packages="$X11_TEST_PACKAGES $CROSS_TEST_PACKAGES"
     cross_args=(-DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/cross/$target.cmake")
 fi
 # shellcheck disable=SC2086
-ensure_packages $BUILD_PACKAGES $TEST_PACKAGES
+ensure_packages $BUILD_PACKAGES $test_packages
 # shellcheck disable=SC2086
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
     "${cross_args[@]}" ${CMAKE_ARGS:-}

@@ -12,10 +12,13 @@ weston_dev_package() {
 }
 # What the tests need on top: GoogleTest, a real X server and its tools for the app-level tests,
 # the accessibility bus and its Python client, the screen reader and its speech server for the
-# screen-reader test, the packaging validators, a window manager for the scaling test, and for
-# the Wayland test weston, Qt's Wayland plugin and what the test's weston module is built with,
-# and pyflakes for the Python that runs only in some stages (the Windows tests).
-TEST_PACKAGES="libgtest-dev python3 python3-pyflakes xvfb xauth x11-utils xdotool xclip dbus-daemon at-spi2-core python3-pyatspi binutils-mingw-w64-x86-64 desktop-file-utils appstream orca speech-dispatcher openbox weston qt6-wayland pkgconf libwayland-dev $(weston_dev_package)"
+# screen-reader test, the packaging validators, a window manager for the scaling test, and
+# pyflakes for the Python that runs only in some stages (the Windows tests).
+X11_TEST_PACKAGES="libgtest-dev python3 python3-pyflakes xvfb xauth x11-utils xdotool xclip dbus-daemon at-spi2-core python3-pyatspi binutils-mingw-w64-x86-64 desktop-file-utils appstream orca speech-dispatcher openbox"
+# And for the Wayland test, which runs natively only: weston, Qt's Wayland plugin and what the
+# test's weston module is built with.
+WAYLAND_TEST_PACKAGES="weston qt6-wayland pkgconf libwayland-dev $(weston_dev_package)"
+TEST_PACKAGES="$X11_TEST_PACKAGES $WAYLAND_TEST_PACKAGES"
 # What ./package.sh needs on top: dpkg-shlibdeps reads the program's libraries, cpack asks
 # file about each binary, lintian checks the result, and appstream's version chooses the
 # metainfo's form (app/packaging.cmake).
@@ -26,9 +29,9 @@ PACKAGE_PACKAGES="dpkg-dev file lintian appstream"
 cross_packages() {
     echo "crossbuild-essential-$1 qt6-base-dev:$1 dpkg-dev"
 }
-# What the tests of such a build need on top of the test packages: GoogleTest's sources, built
-# with the cross compiler, and qemu's user-mode emulator. Without the qemu-user-binfmt it
-# recommends: the tests start the programs through the emulator, and nothing registers it
+# What the tests of such a build need on top of the X11 test packages: GoogleTest's sources,
+# built with the cross compiler, and qemu's user-mode emulator. Without the qemu-user-binfmt
+# it recommends: the tests start the programs through the emulator, and nothing registers it
 # with the kernel, whose table is the host's.
 CROSS_TEST_PACKAGES="googletest qemu-user"
 # What the fuzz build needs on top of the build packages: clang and its libFuzzer runtime, of
