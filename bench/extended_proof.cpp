@@ -33,6 +33,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if !WYRMTALLY_X87_LONG_DOUBLE || !(defined(__x86_64__) || defined(__i386__))
@@ -77,6 +78,7 @@ enum Kind {
     RuleRows,
     RuleRandom,
     TextRows,
+    TextLongest,
     TextRandom,
     KindCount
 };
@@ -94,6 +96,7 @@ const char* const kindNames[KindCount] = {
     "rule's steps, table rows",
     "rule's steps, random CRs",
     "decimal reading, table rows",
+    "decimal reading, longest midpoints",
     "decimal reading, random texts",
 };
 
@@ -538,13 +541,51 @@ SoftExtended Read(const Text& text)
     return SoftExtended::FromBits(text.negative ? 0xFFFF : 0x7FFF, integerBit);
 }
 
-void CheckText(Tally& t, const Text& text)
+void CheckText(Tally& t, const Text& text, Kind kind = TextRandom)
 {
     const std::string spelled = Spelled(text);
     const SoftExtended soft = Read(text);
     const SoftExtended glibc = Strtold(spelled);
-    Check(t, TextRandom, Same(soft, glibc),
+    Check(t, kind, Same(soft, glibc),
           spelled.substr(0, 200) + ": reader " + Hex(soft) + ", strtold " + Hex(glibc));
+}
+
+// The midpoints with the most digits (odd multiples of 2^-16446 up to 2^65 - 1 of them, some
+// 11,515 digits) and the overflow threshold, exact and nudged: one less in the last digit, and
+// a non-zero digit just past the end or at each place around the reader's cut.
+void CheckLongestMidpoints(Tally& t)
+{
+    const std::uint64_t top = ~std::uint64_t{0};
+    const std::pair<std::uint64_t, long long> midpoints[] = {
+        {top, -16446},     {top - 1, -16446}, {integerBit, -16446}, {integerBit - 1, -16446},
+        {0, -16446},       {1, -16446},       {top, 16319},         {top - 1, 16319},
+        {top - 7, -16446}, {12345, -16446},
+    };
+    for (const auto& [significand, k] : midpoints) {
+        const Text exact = Midpoint(significand, k);
+        std::vector<Text> texts{exact};
+        if (exact.digits.back() != '0') {
+            texts.push_back(exact);
+            --texts.back().digits.back();
+        }
+        for (long long length = static_cast<long long>(exact.digits.size()) + 1; length <= 11524;
+             ++length) {
+            if (length != static_cast<long long>(exact.digits.size()) + 1 && length < 11512)
+                continue;
+            Text nudged = exact;
+            const auto zeros = static_cast<std::size_t>(length) - exact.digits.size() - 1;
+            nudged.digits.append(zeros, '0');
+            nudged.digits += '1';
+            nudged.exponent -= static_cast<long long>(zeros) + 1;
+            texts.push_back(nudged);
+        }
+        for (Text& text : texts) {
+            for (const bool negative : {false, true}) {
+                text.negative = negative;
+                CheckText(t, text, TextLongest);
+            }
+        }
+    }
 }
 
 // --- The table --------------------------------------------------------------------------------
@@ -590,6 +631,7 @@ int main(int argc, char** argv)
 
     Tally total;
     CheckTable(total);
+    CheckLongestMidpoints(total);
     if (total.checks[RuleRows] == 0) {
         std::fprintf(stderr, "cannot read %s\n", AWARD_CASES);
         return 1;

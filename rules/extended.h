@@ -51,6 +51,11 @@ inline int TruncateToInt(SoftExtended value)
     return value.TruncateToInt();
 }
 
+inline bool IsFinite(long double value)
+{
+    return std::isfinite(value);
+}
+
 // Toward zero as the x87 stores an integer: INT_MIN outside int's range, where a plain cast
 // would be undefined.
 inline int TruncateToInt(long double value)
@@ -96,11 +101,6 @@ inline ExtendedBits Bits(long double value)
 inline Extended ToExtended(SoftExtended value)
 {
     return FromSoft(value);
-}
-
-inline bool IsFinite(long double value)
-{
-    return std::isfinite(value);
 }
 #else
 inline Extended ToExtended(SoftExtended value)
