@@ -6,10 +6,14 @@
 //                            whether it has the keyboard focus (0 or 1), whether its value
 //                            pattern is read-only (0 or 1, "-" without one), name and value
 //                            ("-" when UI Automation gives none: Wine 10 reads no value)
+//   uiaclient setvalue CAPTION NAME TEXT
+//                            sets TEXT as the value of the element named NAME in that window
+//                            through its value pattern, as a screen reader's edit does
 //
-// Exit code 0 when it read the tree, 1 when there is no such window or UI Automation failed,
-// 2 on a usage error. The functions are looked up at run time: MinGW's headers and import
-// library lack them.
+// Exit code 0 when it read the tree or set the value, 1 when there is no such window or
+// element or UI Automation failed, 2 on a usage error, 3 when this UI Automation has the
+// function only as a stub (Wine's unimplemented exports). The functions are looked up at run
+// time: MinGW's headers and import library lack them.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -23,6 +27,7 @@
 namespace {
 
 DECLARE_HANDLE(HUIANODE);
+DECLARE_HANDLE(HUIAPATTERNOBJECT);
 
 // The system's values and layouts (uiautomationcoreapi.h in the Windows SDK).
 using PropertyId = int;
@@ -35,6 +40,7 @@ constexpr int kNavigateNextSibling = 1;
 constexpr int kNavigateFirstChild = 3;
 constexpr int kTreeScopeElement = 1;
 constexpr int kAutomationElementModeFull = 1;
+constexpr int kValuePattern = 10002;
 
 struct UiaCondition {
     int conditionType; // 0: true
@@ -55,13 +61,33 @@ using Navigate = HRESULT(WINAPI*)(HUIANODE, int direction, UiaCondition*, UiaCac
                                   SAFEARRAY** requested, BSTR* treeStructure);
 using GetPropertyValue = HRESULT(WINAPI*)(HUIANODE, PropertyId, VARIANT*);
 using NodeFromVariant = HRESULT(WINAPI*)(VARIANT*, HUIANODE*);
+using GetPatternProvider = HRESULT(WINAPI*)(HUIANODE, int pattern, HUIAPATTERNOBJECT*);
+using SetValue = HRESULT(WINAPI*)(HUIAPATTERNOBJECT, LPCWSTR);
+using PatternRelease = BOOL(WINAPI*)(HUIAPATTERNOBJECT);
 
 struct Uia {
     NodeFromHandle nodeFromHandle = nullptr;
     Navigate navigate = nullptr;
     GetPropertyValue getPropertyValue = nullptr;
     NodeFromVariant nodeFromVariant = nullptr;
+    GetPatternProvider getPatternProvider = nullptr;
+    SetValue setValue = nullptr;
+    PatternRelease patternRelease = nullptr;
 };
+
+// Wine exports a function it has not written as a stub that raises this exception, which
+// nothing would catch: the client says which call it was and ends with its own code instead.
+constexpr DWORD kWineStub = 0x80000100;
+const char* calling = "";
+
+LONG CALLBACK OnStub(EXCEPTION_POINTERS* exception)
+{
+    if (exception->ExceptionRecord->ExceptionCode != kWineStub)
+        return EXCEPTION_CONTINUE_SEARCH;
+    std::fprintf(stderr, "uiautomationcore.dll has %s only as a stub\n", calling);
+    std::fflush(stderr);
+    ExitProcess(3);
+}
 
 template <typename F> bool Resolve(HMODULE module, const char* name, F& function)
 {
@@ -147,6 +173,47 @@ public:
         return next;
     }
 
+    // The first element of the walk's order so named that has a value pattern, or null.
+    HUIANODE Find(HUIANODE node, const std::wstring& name, int depth = 0)
+    {
+        if (++visited_ > 1000 || depth > 30)
+            return nullptr;
+        VARIANT nodeName = Property(node, kName);
+        VARIANT readOnly = Property(node, kValueIsReadOnly);
+        const bool found = V_VT(&nodeName) == VT_BSTR && V_VT(&readOnly) == VT_BOOL &&
+                           std::wstring(V_BSTR(&nodeName), SysStringLen(V_BSTR(&nodeName))) == name;
+        VariantClear(&nodeName);
+        VariantClear(&readOnly);
+        if (found)
+            return node;
+        for (HUIANODE child = Step(node, kNavigateFirstChild); child;
+             child = Step(child, kNavigateNextSibling))
+            if (HUIANODE match = Find(child, name, depth + 1))
+                return match;
+        return nullptr;
+    }
+
+    // Through the value pattern's provider, as a client on Windows sets a value.
+    HRESULT Set(HUIANODE node, const wchar_t* text)
+    {
+        calling = "UiaGetPatternProvider";
+        HUIAPATTERNOBJECT pattern = nullptr;
+        HRESULT hr = uia_.getPatternProvider(node, kValuePattern, &pattern);
+        if (FAILED(hr) || !pattern) {
+            std::fprintf(stderr, "UiaGetPatternProvider failed: %#lx\n",
+                         static_cast<unsigned long>(hr));
+            return FAILED(hr) ? hr : E_FAIL;
+        }
+        calling = "ValuePattern_SetValue";
+        hr = uia_.setValue(pattern, text);
+        if (FAILED(hr))
+            std::fprintf(stderr, "ValuePattern_SetValue failed: %#lx\n",
+                         static_cast<unsigned long>(hr));
+        calling = "UiaPatternRelease";
+        uia_.patternRelease(pattern);
+        return hr;
+    }
+
     void Print(HUIANODE node, int depth)
     {
         VARIANT type = Property(node, kControlType);
@@ -193,8 +260,11 @@ private:
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc != 3 || std::wcscmp(argv[1], L"tree") != 0) {
-        std::fprintf(stderr, "usage: uiaclient tree CAPTION\n");
+    const bool tree = argc == 3 && std::wcscmp(argv[1], L"tree") == 0;
+    const bool set = argc == 5 && std::wcscmp(argv[1], L"setvalue") == 0;
+    if (!tree && !set) {
+        std::fprintf(stderr, "usage: uiaclient tree CAPTION\n"
+                             "       uiaclient setvalue CAPTION NAME TEXT\n");
         return 2;
     }
     HMODULE core = LoadLibraryExW(L"uiautomationcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -204,6 +274,10 @@ int wmain(int argc, wchar_t** argv)
         !Resolve(core, "UiaGetPropertyValue", uia.getPropertyValue) ||
         !Resolve(core, "UiaHUiaNodeFromVariant", uia.nodeFromVariant))
         return 1;
+    if (set && (!Resolve(core, "UiaGetPatternProvider", uia.getPatternProvider) ||
+                !Resolve(core, "ValuePattern_SetValue", uia.setValue) ||
+                !Resolve(core, "UiaPatternRelease", uia.patternRelease)))
+        return 1;
     HWND window = FindCaptioned(argv[2]);
     if (!window) {
         std::fprintf(stderr, "no visible window so captioned\n");
@@ -211,13 +285,23 @@ int wmain(int argc, wchar_t** argv)
     }
     // UI Automation's client side runs on COM.
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    AddVectoredExceptionHandler(1, OnStub);
     HUIANODE root = nullptr;
     const HRESULT hr = uia.nodeFromHandle(window, &root);
     if (FAILED(hr) || !root) {
         std::fprintf(stderr, "UiaNodeFromHandle failed: %#lx\n", static_cast<unsigned long>(hr));
         return 1;
     }
-    Client(uia).Walk(root, 0);
-    std::fflush(stdout);
-    return 0;
+    Client client(uia);
+    if (tree) {
+        client.Walk(root, 0);
+        std::fflush(stdout);
+        return 0;
+    }
+    HUIANODE field = client.Find(root, argv[3]);
+    if (!field) {
+        std::fprintf(stderr, "no element so named with a value pattern\n");
+        return 1;
+    }
+    return SUCCEEDED(client.Set(field, argv[4])) ? 0 : 1;
 }
