@@ -167,10 +167,12 @@ def check_set_values(wine, probe, client, program):
     running = WineProgram(wine, probe, wine.start(program))
     running.window()
     for field, text, rating, (total, each) in SET_VALUES:
-        for (name, _, place), start in zip(FIELDS, ("1", "1", "1", rating)):
+        for (_, _, place), start in zip(FIELDS, ("1", "1", "1", rating)):
             running.type_into(place, start)
         done = wine.run(client, "setvalue", CAPTION, field, text, check=False, timeout=60)
-        error = done.stderr.decode(errors="replace").strip()
+        # The client's own lines; Wine's are said again there.
+        error = "; ".join(line for line in done.stderr.decode(errors="replace").splitlines()
+                          if line.strip() and not line.startswith("wine:"))
         if done.returncode == STUB:
             print(f"note: this UI Automation sets no value ({error}); the fields' values set "
                   f"from outside were not tried")

@@ -8,12 +8,15 @@
 //                            ("-" when UI Automation gives none: Wine 10 reads no value)
 //   uiaclient setvalue CAPTION NAME TEXT
 //                            sets TEXT as the value of the element named NAME in that window
-//                            through its value pattern, as a screen reader's edit does
+//                            through its value pattern, as a screen reader's edit does: by
+//                            the COM client screen readers use, or where that gives no
+//                            pattern at all (E_NOTIMPL), by the flat API
 //
 // Exit code 0 when it read the tree or set the value, 1 when there is no such window or
-// element or UI Automation failed, 2 on a usage error, 3 when this UI Automation has the
-// function only as a stub (Wine's unimplemented exports). The functions are looked up at run
-// time: MinGW's headers and import library lack them.
+// element or UI Automation failed, 2 on a usage error, 3 when neither client API can set a
+// value here (the flat one has the function only as a stub, as Wine's unimplemented exports
+// are). The flat functions are looked up at run time and the COM interfaces declared here:
+// MinGW's headers and import library lack them.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -74,6 +77,143 @@ struct Uia {
     SetValue setValue = nullptr;
     PatternRelease patternRelease = nullptr;
 };
+
+// The COM client's interfaces (UIAutomationClient.idl in the Windows SDK), each up to the last
+// method used: the earlier ones hold their places in the table.
+struct IUIAutomationElement;
+struct IUIAutomationCondition : IUnknown {};
+
+struct IUIAutomationElementArray : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_Length(int* length) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetElement(int index, IUIAutomationElement** element) = 0;
+};
+
+struct IUIAutomationElement : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetFocus() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetRuntimeId(SAFEARRAY**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindFirst(int, IUIAutomationCondition*,
+                                                IUIAutomationElement**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindAll(int scope, IUIAutomationCondition* condition,
+                                              IUIAutomationElementArray** found) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindFirstBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindAllBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE BuildUpdatedCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentPropertyValue(PropertyId id, VARIANT* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentPropertyValueEx() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCachedPropertyValue() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCachedPropertyValueEx() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentPatternAs() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCachedPatternAs() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentPattern(int pattern, IUnknown** object) = 0;
+};
+
+struct IUIAutomation : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE CompareElements() = 0;
+    virtual HRESULT STDMETHODCALLTYPE CompareRuntimeIds() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetRootElement() = 0;
+    virtual HRESULT STDMETHODCALLTYPE ElementFromHandle(HWND, IUIAutomationElement**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ElementFromPoint() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetFocusedElement() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetRootElementBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE ElementFromHandleBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE ElementFromPointBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetFocusedElementBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateTreeWalker() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ControlViewWalker() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ContentViewWalker() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_RawViewWalker() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_RawViewCondition() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ControlViewCondition() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ContentViewCondition() = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateCacheRequest() = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateTrueCondition(IUIAutomationCondition** condition) = 0;
+};
+
+struct IUIAutomationValuePattern : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetValue(BSTR value) = 0;
+};
+
+constexpr CLSID kCUIAutomation = {
+    0xff48dba4, 0x60ef, 0x4201, {0xaa, 0x87, 0x54, 0x10, 0x3e, 0xef, 0x59, 0x4e}};
+constexpr IID kIUIAutomation = {
+    0x30cbe57d, 0xd9d0, 0x452a, {0xab, 0x13, 0x7a, 0xc5, 0xac, 0x48, 0x25, 0xee}};
+constexpr IID kIUIAutomationValuePattern = {
+    0xa94cd8b1, 0x0844, 0x4cd6, {0x9d, 0x2d, 0x64, 0x05, 0x37, 0xab, 0x39, 0xe9}};
+constexpr int kTreeScopeDescendants = 4;
+
+// Releases a COM object at the end of its scope.
+template <typename T> struct Held {
+    T* p = nullptr;
+    Held() = default;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held()
+    {
+        if (p)
+            p->Release();
+    }
+};
+
+bool HasName(IUIAutomationElement* element, const std::wstring& name)
+{
+    VARIANT value;
+    VariantInit(&value);
+    const bool named = SUCCEEDED(element->GetCurrentPropertyValue(kName, &value)) &&
+                       V_VT(&value) == VT_BSTR &&
+                       std::wstring(V_BSTR(&value), SysStringLen(V_BSTR(&value))) == name;
+    VariantClear(&value);
+    return named;
+}
+
+// Sets the value of the first descendant so named that has a value pattern, by the COM
+// client. E_NOTIMPL when this client gives no pattern at all.
+HRESULT SetByCom(HWND window, const std::wstring& name, const wchar_t* text)
+{
+    Held<IUIAutomation> automation;
+    HRESULT hr = CoCreateInstance(kCUIAutomation, nullptr, CLSCTX_INPROC_SERVER, kIUIAutomation,
+                                  reinterpret_cast<void**>(&automation.p));
+    Held<IUIAutomationElement> root;
+    Held<IUIAutomationCondition> everything;
+    Held<IUIAutomationElementArray> all;
+    if (SUCCEEDED(hr))
+        hr = automation.p->ElementFromHandle(window, &root.p);
+    if (SUCCEEDED(hr))
+        hr = automation.p->CreateTrueCondition(&everything.p);
+    if (SUCCEEDED(hr))
+        hr = root.p->FindAll(kTreeScopeDescendants, everything.p, &all.p);
+    int count = 0;
+    if (SUCCEEDED(hr) && all.p)
+        hr = all.p->get_Length(&count);
+    if (FAILED(hr)) {
+        std::fprintf(stderr, "the COM client failed: %#lx\n", static_cast<unsigned long>(hr));
+        return hr;
+    }
+    for (int i = 0; i < count; ++i) {
+        Held<IUIAutomationElement> element;
+        if (FAILED(all.p->GetElement(i, &element.p)) || !element.p || !HasName(element.p, name))
+            continue;
+        Held<IUnknown> object;
+        hr = element.p->GetCurrentPattern(kValuePattern, &object.p);
+        if (hr == E_NOTIMPL) {
+            std::fprintf(stderr, "IUIAutomationElement::GetCurrentPattern: E_NOTIMPL\n");
+            return hr;
+        }
+        Held<IUIAutomationValuePattern> pattern;
+        if (FAILED(hr) || !object.p ||
+            FAILED(object.p->QueryInterface(kIUIAutomationValuePattern,
+                                            reinterpret_cast<void**>(&pattern.p))))
+            continue;
+        BSTR value = SysAllocString(text);
+        hr = pattern.p->SetValue(value);
+        SysFreeString(value);
+        if (FAILED(hr))
+            std::fprintf(stderr, "IUIAutomationValuePattern::SetValue failed: %#lx\n",
+                         static_cast<unsigned long>(hr));
+        return hr;
+    }
+    std::fprintf(stderr, "no element so named with a value pattern\n");
+    return E_FAIL;
+}
 
 // Wine exports a function it has not written as a stub that raises this exception, which
 // nothing would catch: the client says which call it was and ends with its own code instead.
@@ -286,6 +426,11 @@ int wmain(int argc, wchar_t** argv)
     // UI Automation's client side runs on COM.
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     AddVectoredExceptionHandler(1, OnStub);
+    if (set) {
+        const HRESULT hr = SetByCom(window, argv[3], argv[4]);
+        if (hr != E_NOTIMPL)
+            return SUCCEEDED(hr) ? 0 : 1;
+    }
     HUIANODE root = nullptr;
     const HRESULT hr = uia.nodeFromHandle(window, &root);
     if (FAILED(hr) || !root) {
