@@ -27,6 +27,63 @@
 #include <cwchar>
 #include <string>
 
+// The COM client's interfaces (UIAutomationClient.idl in the Windows SDK), each up to the last
+// method used: the earlier ones hold their places in the table. Outside the anonymous
+// namespace: with no implementation in this file, the compiler would take a call through one
+// of its own types for one that cannot happen.
+struct IUIAutomationElement;
+struct IUIAutomationCondition : IUnknown {};
+
+struct IUIAutomationElementArray : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_Length(int* length) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetElement(int index, IUIAutomationElement** element) = 0;
+};
+
+struct IUIAutomationElement : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetFocus() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetRuntimeId(SAFEARRAY**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindFirst(int, IUIAutomationCondition*,
+                                                IUIAutomationElement**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindAll(int scope, IUIAutomationCondition* condition,
+                                              IUIAutomationElementArray** found) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindFirstBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindAllBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE BuildUpdatedCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentPropertyValue(int id, VARIANT* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentPropertyValueEx() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCachedPropertyValue() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCachedPropertyValueEx() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentPatternAs() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCachedPatternAs() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentPattern(int pattern, IUnknown** object) = 0;
+};
+
+struct IUIAutomation : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE CompareElements() = 0;
+    virtual HRESULT STDMETHODCALLTYPE CompareRuntimeIds() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetRootElement() = 0;
+    virtual HRESULT STDMETHODCALLTYPE ElementFromHandle(HWND, IUIAutomationElement**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ElementFromPoint() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetFocusedElement() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetRootElementBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE ElementFromHandleBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE ElementFromPointBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetFocusedElementBuildCache() = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateTreeWalker() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ControlViewWalker() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ContentViewWalker() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_RawViewWalker() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_RawViewCondition() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ControlViewCondition() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ContentViewCondition() = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateCacheRequest() = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateTrueCondition(IUIAutomationCondition** condition) = 0;
+};
+
+struct IUIAutomationValuePattern : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetValue(BSTR value) = 0;
+};
+
 namespace {
 
 DECLARE_HANDLE(HUIANODE);
@@ -76,61 +133,6 @@ struct Uia {
     GetPatternProvider getPatternProvider = nullptr;
     SetValue setValue = nullptr;
     PatternRelease patternRelease = nullptr;
-};
-
-// The COM client's interfaces (UIAutomationClient.idl in the Windows SDK), each up to the last
-// method used: the earlier ones hold their places in the table.
-struct IUIAutomationElement;
-struct IUIAutomationCondition : IUnknown {};
-
-struct IUIAutomationElementArray : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE get_Length(int* length) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetElement(int index, IUIAutomationElement** element) = 0;
-};
-
-struct IUIAutomationElement : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE SetFocus() = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetRuntimeId(SAFEARRAY**) = 0;
-    virtual HRESULT STDMETHODCALLTYPE FindFirst(int, IUIAutomationCondition*,
-                                                IUIAutomationElement**) = 0;
-    virtual HRESULT STDMETHODCALLTYPE FindAll(int scope, IUIAutomationCondition* condition,
-                                              IUIAutomationElementArray** found) = 0;
-    virtual HRESULT STDMETHODCALLTYPE FindFirstBuildCache() = 0;
-    virtual HRESULT STDMETHODCALLTYPE FindAllBuildCache() = 0;
-    virtual HRESULT STDMETHODCALLTYPE BuildUpdatedCache() = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetCurrentPropertyValue(PropertyId id, VARIANT* value) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetCurrentPropertyValueEx() = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetCachedPropertyValue() = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetCachedPropertyValueEx() = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetCurrentPatternAs() = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetCachedPatternAs() = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetCurrentPattern(int pattern, IUnknown** object) = 0;
-};
-
-struct IUIAutomation : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE CompareElements() = 0;
-    virtual HRESULT STDMETHODCALLTYPE CompareRuntimeIds() = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetRootElement() = 0;
-    virtual HRESULT STDMETHODCALLTYPE ElementFromHandle(HWND, IUIAutomationElement**) = 0;
-    virtual HRESULT STDMETHODCALLTYPE ElementFromPoint() = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetFocusedElement() = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetRootElementBuildCache() = 0;
-    virtual HRESULT STDMETHODCALLTYPE ElementFromHandleBuildCache() = 0;
-    virtual HRESULT STDMETHODCALLTYPE ElementFromPointBuildCache() = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetFocusedElementBuildCache() = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateTreeWalker() = 0;
-    virtual HRESULT STDMETHODCALLTYPE get_ControlViewWalker() = 0;
-    virtual HRESULT STDMETHODCALLTYPE get_ContentViewWalker() = 0;
-    virtual HRESULT STDMETHODCALLTYPE get_RawViewWalker() = 0;
-    virtual HRESULT STDMETHODCALLTYPE get_RawViewCondition() = 0;
-    virtual HRESULT STDMETHODCALLTYPE get_ControlViewCondition() = 0;
-    virtual HRESULT STDMETHODCALLTYPE get_ContentViewCondition() = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateCacheRequest() = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateTrueCondition(IUIAutomationCondition** condition) = 0;
-};
-
-struct IUIAutomationValuePattern : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE SetValue(BSTR value) = 0;
 };
 
 constexpr CLSID kCUIAutomation = {
