@@ -179,8 +179,15 @@ HRESULT SetByCom(HWND window, const std::wstring& name, const wchar_t* text)
     Held<IUIAutomationElementArray> all;
     if (SUCCEEDED(hr))
         hr = automation.p->ElementFromHandle(window, &root.p);
-    if (SUCCEEDED(hr))
+    // The window has no value pattern; a client that serves patterns says so without an error.
+    if (SUCCEEDED(hr)) {
+        Held<IUnknown> none;
+        if (root.p->GetCurrentPattern(kValuePattern, &none.p) == E_NOTIMPL) {
+            std::fprintf(stderr, "IUIAutomationElement::GetCurrentPattern: E_NOTIMPL\n");
+            return E_NOTIMPL;
+        }
         hr = automation.p->CreateTrueCondition(&everything.p);
+    }
     if (SUCCEEDED(hr))
         hr = root.p->FindAll(kTreeScopeDescendants, everything.p, &all.p);
     int count = 0;
@@ -196,10 +203,6 @@ HRESULT SetByCom(HWND window, const std::wstring& name, const wchar_t* text)
             continue;
         Held<IUnknown> object;
         hr = element.p->GetCurrentPattern(kValuePattern, &object.p);
-        if (hr == E_NOTIMPL) {
-            std::fprintf(stderr, "IUIAutomationElement::GetCurrentPattern: E_NOTIMPL\n");
-            return hr;
-        }
         Held<IUIAutomationValuePattern> pattern;
         if (FAILED(hr) || !object.p ||
             FAILED(object.p->QueryInterface(kIUIAutomationValuePattern,
@@ -213,7 +216,7 @@ HRESULT SetByCom(HWND window, const std::wstring& name, const wchar_t* text)
                          static_cast<unsigned long>(hr));
         return hr;
     }
-    std::fprintf(stderr, "no element so named with a value pattern\n");
+    std::fprintf(stderr, "no element so named with a value pattern among %d\n", count);
     return E_FAIL;
 }
 
