@@ -6,7 +6,8 @@ Usage: uia_test.py --packages DIR --probe PROBE.exe --client UIACLIENT.exe --sou
 The program runs from the portable zip in DIR. uiaclient.exe reads its window through UI
 Automation's client API: the four fields by name and control type, then, after real key and
 mouse events (xdotool) enter a party and press Generate, the panels' numbers; and a screen
-reader's edit through the value pattern of a field the user is not in, then Generate. The
+reader's edit through the value pattern of a field the user is not in, then Generate (Wine
+10's client sets no value: the test says so, and leaves those rows to a client that can). The
 notification that tells a screen reader the results is seen in Wine's own report of
 UiaRaiseNotificationEvent: Wine 10 takes the call and passes no event on, so no client can
 listen for it there. That the provider the notification is raised on is the window's own
