@@ -226,7 +226,7 @@ def drag_text(running, session, text, field, offset):
     x = running.x
     source = session.start("/usr/bin/python3", [
         os.path.join(os.path.dirname(os.path.abspath(__file__)), "dragsource.py"), text,
-        *map(str, DRAG_SOURCE)])
+        *map(str, DRAG_SOURCE)], host=True)
     try:
         window = wait_until("the drag source's window", lambda: x.visible_windows("drag source"),
                             source)[0]

@@ -304,8 +304,11 @@ class PrivateSession:
             os.environ.pop(name, None)
         os.environ.update(self.env)
 
-    def start(self, program_path, arguments=(), env=None):
-        return Program(program_path, list(arguments), env or self.env, self.workdir)
+    def start(self, program_path, arguments=(), env=None, host=False):
+        """Starts a built program in the session, through the build's emulator if it has one;
+        host=True starts one of this machine's own programs (a helper window) directly."""
+        command = [program_path, *arguments] if host else program_command(program_path, arguments)
+        return Program(command, env or self.env, self.workdir)
 
 
 class Session(PrivateSession):
@@ -443,16 +446,16 @@ class ScreenReader(Server):
 
 
 class Program:
-    def __init__(self, path, arguments, env, workdir):
+    def __init__(self, command, env, workdir):
         fd, self.log_path = tempfile.mkstemp(prefix="program-", suffix=".log", dir=workdir)
         with os.fdopen(fd, "wb") as log:
             try:
-                self.process = subprocess.Popen(program_command(path, arguments), env=env,
+                self.process = subprocess.Popen(command, env=env,
                                                 stdin=subprocess.DEVNULL, stdout=log,
                                                 stderr=subprocess.STDOUT,
                                                 preexec_fn=die_with_parent)
             except OSError as error:
-                raise Failure(f"could not start {path}: {error}") from None
+                raise Failure(f"could not start {command[0]}: {error}") from None
 
     @property
     def pid(self):
