@@ -133,6 +133,7 @@ mkdir -p "$cache/roots"
 
 root="$(mktemp -d "${TMPDIR:-/var/tmp}/wyrmtally-$suite.XXXXXX")"
 debs=""
+archives=""
 # Links (or copies, across file systems) each package file of FROM that TO lacks; a file's
 # name holds its package's version.
 link_debs() {
@@ -152,7 +153,7 @@ cleanup() {
     # As the namespace's first process, kill -1 reaches every process in the root and no other.
     [ "$$" -eq 1 ] && kill -KILL -1 2>/dev/null
     wait 2>/dev/null
-    [ -n "$debs" ] && link_debs "$root/var/cache/apt/archives" "$debs"
+    [ -n "$debs" ] && [ -n "$archives" ] && link_debs "$archives" "$debs"
     # Newest first. A killed process may take a moment to let go of its files; in this private
     # namespace a lazy unmount is the last resort, and it too takes a mount out of the tree.
     local mount_point
@@ -169,7 +170,11 @@ cleanup() {
         echo "$0: $root is still mounted, left in place" >&2
         return
     fi
+    if mountpoint -q "$root"; then
+        umount "$root" 2>/dev/null || umount -l "$root"
+    fi
     rm -rf --one-file-system "$root"
+    [ -z "$archives" ] || rm -rf --one-file-system "$archives"
 }
 on_signal() {
     cleanup
@@ -178,6 +183,9 @@ on_signal() {
 trap cleanup EXIT
 trap on_signal INT TERM HUP
 
+# In memory: a root with a few toolchains in it holds gigabytes, and on a disk that discards
+# each freed block, removing them took minutes.
+mount -t tmpfs -o mode=0755 root "$root"
 tar -C "$root" --numeric-owner -xpf "$tarball"
 mount -t proc proc "$root/proc"
 mount -t sysfs sysfs "$root/sys" 2>/dev/null || mount --rbind /sys "$root/sys"
@@ -188,10 +196,14 @@ mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
 cp -L --remove-destination /etc/resolv.conf "$root/etc/resolv.conf"
 # Downloaded packages are kept between roots, as apt keeps them on a machine; the root itself
 # stays fresh. They are linked in and out rather than shared, since apt locks its folder and
-# roots may run side by side.
+# roots may run side by side: the root's package folder is one on disk beside it, so that
+# linking costs no copy.
 debs="$cache/apt-$suite"
 mkdir -p "$debs"
-link_debs "$debs" "$root/var/cache/apt/archives"
+archives="$root.debs"
+mkdir -p "$archives/partial"
+link_debs "$debs" "$archives"
+mount --bind "$archives" "$root/var/cache/apt/archives"
 for bind in "${binds[@]}"; do
     mkdir -p "$root${bind#*:}"
     mount --bind "${bind%%:*}" "$root${bind#*:}"
