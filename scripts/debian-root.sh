@@ -119,7 +119,10 @@ mkdir -p "$cache/roots"
         exit 1
     }
     staging="$(mktemp -d "$cache/roots/$suite.XXXXXX")"
-    trap 'rm -rf --one-file-system "$staging"' EXIT
+    trap 'umount "$staging/root" 2>/dev/null; rm -rf --one-file-system "$staging"' EXIT
+    # Made in memory, as the roots made from it are; only the tarball goes to disk.
+    mkdir "$staging/root"
+    mount -t tmpfs -o mode=0755 staging "$staging/root"
     echo "Making a pristine $suite root (debootstrap, once)"
     debootstrap --variant=minbase --include=git,ca-certificates,sudo "$suite" \
         "$staging/root" "$mirror" >"$staging/debootstrap.log" 2>&1 ||
