@@ -11,7 +11,9 @@ deb=$(realpath "$1")
 target=${2:-}
 root=$(realpath "$(dirname "$0")/../..")
 
-work=$(mktemp -d)
+# In this checkout's own file system: cpack counts the folders' sizes, as the file system
+# gives them, into the package's Installed-Size (ext4 gives 4096, tmpfs far less).
+work=$(mktemp -d "$root/build-reproducible.XXXXXX")
 clone="$work/second-clone/at-another-path"
 git clone -q "$root" "$clone"
 # Changes not yet committed are built too, so that the two builds hold the same sources.
