@@ -32,9 +32,12 @@ emsdk_dir() {
         ln -s /usr/share/emscripten "$dir/upstream/emscripten"
         ln -s /usr/bin "$dir/upstream/bin"
         # Debian's configuration, with the cache moved to where the build may write.
+        # Qt reads EMSCRIPTEN_ROOT as a path below $EMSDK.
         {
-            cat /usr/share/emscripten/.emscripten 2>/dev/null || cat /etc/emscripten.conf 2>/dev/null || true
+            grep -v '^FROZEN_CACHE' /usr/share/emscripten/.emscripten
             echo "CACHE = '$em_cache'"
+            echo "FROZEN_CACHE = False"
+            echo "EMSCRIPTEN_ROOT = '/upstream/emscripten'"
         } >"$dir/.emscripten"
         touch "$dir/.complete"
     fi
@@ -42,7 +45,7 @@ emsdk_dir() {
 }
 
 configure_args=(
-    -release -static -opensource -confirm-license
+    -release -optimize-size -static -opensource -confirm-license
     -platform wasm-emscripten -qt-host-path /usr
     -nomake examples -nomake tests
     -feature-wasm-exceptions -no-feature-thread
@@ -99,7 +102,9 @@ fi
 
 tree="$(source_tree)"
 EMSDK="$(emsdk_dir)"
-export EMSDK EM_CONFIG="$EMSDK/.emscripten"
+# Emscripten's JavaScript steps load Debian's node modules; a node that is not Debian's own
+# does not look there.
+export EMSDK EM_CONFIG="$EMSDK/.emscripten" NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 build="$cache/build/qt-$upstream-wasm-$key"
 rm -rf "$build" "$prefix"
 mkdir -p "$build"
