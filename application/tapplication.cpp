@@ -96,19 +96,27 @@ void TApplication::ShowError(std::exception_ptr error, Abort abort) noexcept
         QWidget* owner = active ? active.data() : nullptr;
         if (!owner && mainForm_ && mainForm_->isVisible())
             owner = mainForm_;
-        if (!System::ShowErrorBox(owner, Title(), *text)) {
-            // One box serves every error; one raised while it is open gets a box of its own.
-            if (errorBox_ && errorBox_->isVisible()) {
-                ErrorBox nested;
-                nested.Run(Title(), *text, owner);
-            } else {
-                if (!errorBox_)
-                    errorBox_ = new ErrorBox;
-                errorBox_->Run(Title(), *text, owner);
-            }
+        if (System::ShowErrorBox(owner, Title(), *text)) {
+            if (active)
+                active->activateWindow();
+            return;
         }
-        if (active)
-            active->activateWindow();
+        // One box serves every error; one raised while it is open gets a box of its own,
+        // which goes when it closes.
+        ErrorBox* box = errorBox_;
+        if (box && box->isVisible()) {
+            box = new ErrorBox;
+            box->setAttribute(Qt::WA_DeleteOnClose);
+        } else if (!box) {
+            box = errorBox_ = new ErrorBox;
+        }
+        // The window that was active is active again once the box has closed, whether Run
+        // waited for that or returned with the box open.
+        connect(box, &QDialog::finished, this, [active] {
+            if (active)
+                active->activateWindow();
+        }, Qt::SingleShotConnection);
+        box->Run(Title(), *text, owner);
     } catch (...) {
         qCritical("The error box could not be shown");
     }

@@ -2,6 +2,7 @@
 
 #include "controls/installedface.h"
 #include "controls/outerframe.h"
+#include "os/system.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -109,7 +110,11 @@ void ErrorBox::Run(const QString& title, const QString& message, QWidget* owner)
     Fit(area, frame);
     Place(owner, area, frame);
     ok_->setFocus(Qt::OtherFocusReason);
-    exec();
+    // Where no nested loop can run, the box opens as modal all the same and OK closes it.
+    if (System::ModalLoops())
+        exec();
+    else
+        show();
 }
 
 QString ErrorBox::ShownText() const

@@ -13,7 +13,7 @@ class QWidget;
 // What the program asks of the operating system beyond what Qt gives, all behind this one
 // header. CMake builds the sources of one system: system_unix.cpp, or on Windows
 // system_win.cpp, with the application window that has the taskbar button and the UI
-// Automation notification in files of their own. Where the windows are not native Windows
+// Automation notification in files of their own, or in a browser system_wasm.cpp. Where the windows are not native Windows
 // windows (the headless platform of the tests under Wine), what Windows does with a window is
 // what the Unix side does.
 namespace System {
@@ -57,10 +57,16 @@ std::optional<QMargins> FrameMargins(QWidget* window);
 // fit. Returns whether it showed the message; where it did not, the caller shows its own box.
 bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text);
 
+// Whether a modal box may run an event loop of its own until it closes. A browser page has
+// none to give without rewriting the whole program (asyncify): there the box opens, modal, and
+// the handler that raised the error returns at once.
+bool ModalLoops();
+
 // What the system's accessibility layer needs on top of the accessible notification for a
 // message to be spoken. On Windows, the UI Automation bridge of Qt before 6.8 passes no
 // notification on, so the message is raised as a UI Automation notification of the window;
-// AT-SPI hears the accessible event as it is.
+// AT-SPI hears the accessible event as it is. In a browser, Qt passes none on, and the page's
+// live region speaks the message.
 void Announce(QWidget* window, const QString& message);
 
 // A display server that answers where the environment points: the Qt platform plugin that

@@ -112,6 +112,11 @@ bool ShowErrorBox(QWidget*, const QString&, const QString&)
     return false;
 }
 
+bool ModalLoops()
+{
+    return true;
+}
+
 void Announce(QWidget*, const QString&) {}
 
 std::vector<AnsweringDisplay> AnsweringDisplays()

@@ -128,6 +128,11 @@ bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text)
     return true;
 }
 
+bool ModalLoops()
+{
+    return true;
+}
+
 std::vector<AnsweringDisplay> AnsweringDisplays()
 {
     return {};

@@ -1,0 +1,144 @@
+#include "os/system.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLocale>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <algorithm>
+#include <string>
+
+// The page in a browser is the system here. Its share of the work is done by the page itself
+// (index.html): the live region that speaks announcements, the events it passes on.
+
+namespace {
+
+// The browser says the user's languages changed: the decimal symbol is read anew, as a
+// desktop program does when the regional settings change.
+void LanguageChanged()
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QCoreApplication::postEvent(application, new QEvent(QEvent::LocaleChange));
+}
+
+// The window stays wholly on the page: where the page is smaller than the window, the window
+// is made smaller and the form's scroll bars take over; it never grows back past its designed
+// size. It then lies as near its designed place as the page allows.
+void FitOnPage(QWidget* form, QSize designed, QPoint place)
+{
+    const QScreen* screen = form->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame = form->frameGeometry().size() - form->size();
+    const QSize room = area.size() - frame;
+    const QSize size = designed.boundedTo(room).expandedTo(QSize(1, 1));
+    if (size != form->size())
+        form->resize(size);
+    const QSize outer = size + frame;
+    const int left = std::clamp(place.x(), area.left(),
+                                std::max(area.left(), area.right() + 1 - outer.width()));
+    const int top = std::clamp(place.y(), area.top(),
+                               std::max(area.top(), area.bottom() + 1 - outer.height()));
+    if (form->frameGeometry().topLeft() != QPoint(left, top))
+        form->move(left, top);
+}
+
+} // namespace
+
+EMSCRIPTEN_BINDINGS(wyrmtally_system)
+{
+    emscripten::function("wyrmtallyLanguageChanged", &LanguageChanged);
+}
+
+namespace System {
+
+Qt::WindowStates StartUpWindowState()
+{
+    return Qt::WindowNoState;
+}
+
+// The browser's first language, as the page would format numbers for it; Qt reads the same
+// once, at start, and keeps it.
+QString DecimalSymbol()
+{
+    const emscripten::val language = emscripten::val::global("navigator")["language"];
+    if (!language.isString())
+        return QStringLiteral(".");
+    return QLocale(QString::fromStdString(language.as<std::string>())).decimalPoint();
+}
+
+void WatchSettingChanges()
+{
+    emscripten::val::global("window").call<void>(
+        "addEventListener", std::string("languagechange"),
+        emscripten::val::module_property("wyrmtallyLanguageChanged"));
+}
+
+void ShowMainForm(QWidget* form, Qt::WindowStates state, bool visible)
+{
+    form->setWindowState(state);
+    if (!visible)
+        return;
+    form->show();
+    // The form has placed itself as it does on any screen; the page may be smaller than the
+    // window, and it changes size as the browser's window does or the phone turns.
+    const QSize designed = form->size();
+    const QPointer<QWidget> guarded(form);
+    const auto refit = [guarded, designed] {
+        if (guarded)
+            FitOnPage(guarded, designed, guarded->frameGeometry().topLeft());
+    };
+    refit();
+    if (QScreen* screen = form->screen())
+        QObject::connect(screen, &QScreen::availableGeometryChanged, form, refit);
+}
+
+bool MainFormMessage(QWidget*, void*, qintptr*)
+{
+    return false;
+}
+
+void SetTaskbarIcon(QWidget*) {}
+
+std::optional<QMargins> FrameMargins(QWidget*)
+{
+    return std::nullopt;
+}
+
+bool ShowErrorBox(QWidget*, const QString&, const QString&)
+{
+    return false;
+}
+
+bool ModalLoops()
+{
+    return false;
+}
+
+// Qt's page does not pass announcements on; the page's live region speaks them. It is emptied
+// first, so that the same words again are spoken again.
+void Announce(QWidget*, const QString& message)
+{
+    const emscripten::val region =
+        emscripten::val::global("document")
+            .call<emscripten::val>("getElementById", std::string("announcement"));
+    if (region.isNull() || region.isUndefined())
+        return;
+    region.set("textContent", std::string());
+    emscripten::val::global("window").call<void>(
+        "setTimeout", region["replaceChildren"].call<emscripten::val>("bind", region),
+        emscripten::val(50), message.toStdString());
+}
+
+std::vector<AnsweringDisplay> AnsweringDisplays()
+{
+    return {{"wasm", "the page", ""}};
+}
+
+} // namespace System
