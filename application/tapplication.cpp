@@ -48,6 +48,7 @@ TApplication::TApplication(int argc, char** argv)
     UseDecimalSymbol(System::DecimalSymbol());
     System::WatchSettingChanges();
     SetErrorDisplay(ShowHandlerError);
+    connect(this, &QGuiApplication::lastWindowClosed, this, [] { System::LastWindowClosed(); });
 }
 
 TApplication::~TApplication()
@@ -74,9 +75,12 @@ void TApplication::AddForm(std::unique_ptr<TForm> form)
     }
 }
 
-void TApplication::Run()
+bool TApplication::Run()
 {
+    if (System::EventLoopAfterMain())
+        return false;
     exec();
+    return true;
 }
 
 void TApplication::ShowError(std::exception_ptr error, Abort abort) noexcept
@@ -112,10 +116,13 @@ void TApplication::ShowError(std::exception_ptr error, Abort abort) noexcept
         }
         // The window that was active is active again once the box has closed, whether Run
         // waited for that or returned with the box open.
-        connect(box, &QDialog::finished, this, [active] {
-            if (active)
-                active->activateWindow();
-        }, Qt::SingleShotConnection);
+        connect(
+            box, &QDialog::finished, this,
+            [active] {
+                if (active)
+                    active->activateWindow();
+            },
+            Qt::SingleShotConnection);
         box->Run(Title(), *text, owner);
     } catch (...) {
         qCritical("The error box could not be shown");

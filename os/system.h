@@ -51,11 +51,21 @@ void SetTaskbarIcon(QWidget* window);
 // (the native window is made if need be).
 std::optional<QMargins> FrameMargins(QWidget* window);
 
+// The program's last window has closed, and the program ends with it. Where the system goes
+// on showing the program's place once it has ended (a browser keeps its page), it says so
+// there.
+void LastWindowClosed();
+
 // The system's own error box, where it has one of its own: the caption, the stop icon, the
 // text and one OK button, modal to `owner` (or to the whole program when there is none). It
 // neither scrolls nor is bounded by the screen, so it takes only a message short enough to
 // fit. Returns whether it showed the message; where it did not, the caller shows its own box.
 bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text);
+
+// Whether the system runs the program's event loop itself once main has returned, rather than
+// main running it. A browser page does: main must return for the page to go on, and the
+// application object lives on after it.
+bool EventLoopAfterMain();
 
 // Whether a modal box may run an event loop of its own until it closes. A browser page has
 // none to give without rewriting the whole program (asyncify): there the box opens, modal, and

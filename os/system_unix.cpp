@@ -107,7 +107,14 @@ std::optional<QMargins> FrameMargins(QWidget*)
     return std::nullopt;
 }
 
+void LastWindowClosed() {}
+
 bool ShowErrorBox(QWidget*, const QString&, const QString&)
+{
+    return false;
+}
+
+bool EventLoopAfterMain()
 {
     return false;
 }

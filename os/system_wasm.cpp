@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <emscripten/bind.h>
@@ -41,12 +42,28 @@ void FitOnPage(QWidget* form, QSize designed, QPoint place)
     if (size != form->size())
         form->resize(size);
     const QSize outer = size + frame;
-    const int left = std::clamp(place.x(), area.left(),
-                                std::max(area.left(), area.right() + 1 - outer.width()));
-    const int top = std::clamp(place.y(), area.top(),
-                               std::max(area.top(), area.bottom() + 1 - outer.height()));
+    const int left =
+        std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+    const int top =
+        std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
     if (form->frameGeometry().topLeft() != QPoint(left, top))
         form->move(left, top);
+}
+
+// Called at the start of the frame after the window's first: that one has been drawn.
+void FrameDrawn(emscripten::val)
+{
+    emscripten::val performance = emscripten::val::global("performance");
+    performance.call<void>("mark", std::string("wyrmtally-ready"));
+    emscripten::val::global("console").call<void>("info", std::string("wyrmtally: ready after"),
+                                                  performance.call<emscripten::val>("now"),
+                                                  std::string("ms"));
+}
+
+void FirstFrame(emscripten::val)
+{
+    emscripten::val::global("window").call<void>(
+        "requestAnimationFrame", emscripten::val::module_property("wyrmtallyFrameDrawn"));
 }
 
 } // namespace
@@ -54,6 +71,8 @@ void FitOnPage(QWidget* form, QSize designed, QPoint place)
 EMSCRIPTEN_BINDINGS(wyrmtally_system)
 {
     emscripten::function("wyrmtallyLanguageChanged", &LanguageChanged);
+    emscripten::function("wyrmtallyFirstFrame", &FirstFrame);
+    emscripten::function("wyrmtallyFrameDrawn", &FrameDrawn);
 }
 
 namespace System {
@@ -85,7 +104,9 @@ void ShowMainForm(QWidget* form, Qt::WindowStates state, bool visible)
     form->setWindowState(state);
     if (!visible)
         return;
-    form->show();
+    // Not show(): Qt's page shows every plain window full screen, and this one has its
+    // designed size and place.
+    form->setVisible(true);
     // The form has placed itself as it does on any screen; the page may be smaller than the
     // window, and it changes size as the browser's window does or the phone turns.
     const QSize designed = form->size();
@@ -97,6 +118,13 @@ void ShowMainForm(QWidget* form, Qt::WindowStates state, bool visible)
     refit();
     if (QScreen* screen = form->screen())
         QObject::connect(screen, &QScreen::availableGeometryChanged, form, refit);
+    // Ready: the event loop runs and the browser has drawn the window's first frame. The mark
+    // is what the start-up benchmark times.
+    QTimer::singleShot(0, form, [] {
+        emscripten::val window = emscripten::val::global("window");
+        window.call<void>("requestAnimationFrame",
+                          emscripten::val::module_property("wyrmtallyFirstFrame"));
+    });
 }
 
 bool MainFormMessage(QWidget*, void*, qintptr*)
@@ -111,9 +139,25 @@ std::optional<QMargins> FrameMargins(QWidget*)
     return std::nullopt;
 }
 
+// The page says so, once Qt has finished with the window's elements.
+void LastWindowClosed()
+{
+    emscripten::val window = emscripten::val::global("window");
+    const emscripten::val ended =
+        emscripten::val::global("CustomEvent").new_(std::string("wyrmtallyended"));
+    window.call<void>("setTimeout",
+                      window["dispatchEvent"].call<emscripten::val>("bind", window, ended),
+                      emscripten::val(0));
+}
+
 bool ShowErrorBox(QWidget*, const QString&, const QString&)
 {
     return false;
+}
+
+bool EventLoopAfterMain()
+{
+    return true;
 }
 
 bool ModalLoops()
@@ -125,7 +169,7 @@ bool ModalLoops()
 // first, so that the same words again are spoken again.
 void Announce(QWidget*, const QString& message)
 {
-    const emscripten::val region =
+    emscripten::val region =
         emscripten::val::global("document")
             .call<emscripten::val>("getElementById", std::string("announcement"));
     if (region.isNull() || region.isUndefined())

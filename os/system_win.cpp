@@ -117,6 +117,8 @@ std::optional<QMargins> FrameMargins(QWidget* window)
                     outer.right - origin.x - client.right, outer.bottom - origin.y - client.bottom);
 }
 
+void LastWindowClosed() {}
+
 bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text)
 {
     if (!NativeWindows() || !FitsTheSystemBox(text))
@@ -126,6 +128,11 @@ bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text)
     MessageBoxW(ownerWindow, reinterpret_cast<LPCWSTR>(text.utf16()),
                 reinterpret_cast<LPCWSTR>(caption.utf16()), style);
     return true;
+}
+
+bool EventLoopAfterMain()
+{
+    return false;
 }
 
 bool ModalLoops()

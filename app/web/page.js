@@ -89,9 +89,9 @@
       }
       // Qt's screen reader switch is the first thing in the window; a screen reader that
       // reaches the page finds the controls at once.
-      const enable = screen.shadowRoot?.querySelector('.hidden-visually-read-by-screen-reader') ??
-                     screen.querySelector('.hidden-visually-read-by-screen-reader');
-      enable?.click();
+      const switchClass = '.hidden-visually-read-by-screen-reader';
+      const host = screen.querySelector('#qt-shadow-container');
+      (host?.shadowRoot ?? screen).querySelector(switchClass)?.click();
     }, error => broken(String(error && error.message || error)));
   };
   document.body.append(script);
