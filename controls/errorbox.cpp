@@ -190,4 +190,11 @@ void ErrorBox::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     QAccessibleEvent alert(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
+    System::Alert(windowTitle(), ShownText());
+}
+
+void ErrorBox::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    System::Alert(windowTitle(), QString());
 }

@@ -62,6 +62,11 @@ void LastWindowClosed();
 // fit. Returns whether it showed the message; where it did not, the caller shows its own box.
 bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text);
 
+// A box with a message has opened (`text` the message) or closed (`text` empty). Where the
+// system's accessibility does not hear Qt's alert (a browser page), the page's alert region
+// reads the caption and the message to a screen reader; elsewhere nothing is needed.
+void Alert(const QString& caption, const QString& text);
+
 // Whether the system runs the program's event loop itself once main has returned, rather than
 // main running it. A browser page does: main must return for the page to go on, and the
 // application object lives on after it.

@@ -114,6 +114,8 @@ bool ShowErrorBox(QWidget*, const QString&, const QString&)
     return false;
 }
 
+void Alert(const QString&, const QString&) {}
+
 bool EventLoopAfterMain()
 {
     return false;

@@ -155,6 +155,17 @@ bool ShowErrorBox(QWidget*, const QString&, const QString&)
     return false;
 }
 
+void Alert(const QString& caption, const QString& text)
+{
+    emscripten::val region = emscripten::val::global("document")
+                                 .call<emscripten::val>("getElementById", std::string("alert"));
+    if (region.isNull() || region.isUndefined())
+        return;
+    region.set("textContent", text.isEmpty()
+                                  ? std::string()
+                                  : (caption + QStringLiteral(": ") + text).toStdString());
+}
+
 bool EventLoopAfterMain()
 {
     return true;

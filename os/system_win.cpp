@@ -130,6 +130,8 @@ bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text)
     return true;
 }
 
+void Alert(const QString&, const QString&) {}
+
 bool EventLoopAfterMain()
 {
     return false;
