@@ -3,6 +3,7 @@
 #include "accessibility/announcer.h"
 #include "controls/errorbox.h"
 #include "controls/tcspinedit.h"
+#include "controls/tform.h"
 #include "controls/tlabel.h"
 #include "controls/tpanel.h"
 
@@ -120,20 +121,22 @@ public:
         return {};
     }
 
-    // Edits by assistive technology replace the text, as a paste does; reading converts it.
+    // Edits by assistive technology replace the text, as a drop does: the field clamps at once
+    // unless the user is working in it.
     void deleteText(int start, int end) override { replaceText(start, end, {}); }
     void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
-
     void replaceText(int start, int end, const QString& text) override
     {
-        if (Edit()->isReadOnly())
-            return;
-        const QString old = Edit()->text();
-        const int size = static_cast<int>(old.size());
-        start = std::clamp(start, 0, size);
-        end = std::clamp(end, start, size);
-        Edit()->setText(old.left(start) + text + old.mid(end));
-        Edit()->setCursorPosition(start + static_cast<int>(text.size()));
+        Edit()->ReplaceText(start, end, text);
+    }
+
+    // UI Automation's Value pattern sets the whole text this way.
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (t == QAccessible::Value)
+            replaceText(0, characterCount(), text);
+        else
+            QAccessibleWidget::setText(t, text);
     }
 
 private:
@@ -232,7 +235,7 @@ private:
     }
 };
 
-// The error box is an alert whose description is its message as shown.
+// The error box is an alert whose description is its message as shown, modal while open.
 class ErrorBoxAccessible : public QAccessibleWidget {
 public:
     explicit ErrorBoxAccessible(ErrorBox* box) : QAccessibleWidget(box, QAccessible::AlertMessage)
@@ -245,6 +248,21 @@ public:
             return static_cast<ErrorBox*>(widget())->ShownText();
         return QAccessibleWidget::text(t);
     }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.modal = widget()->isModal();
+        return s;
+    }
+};
+
+// A form is a scroll area, which reads as a pane; as the program's window it reads as a window,
+// the way a stock main window does, so screen readers present it as a frame when it is switched
+// to. Its name and children stay those of the widget.
+class FormAccessible : public QAccessibleWidget {
+public:
+    explicit FormAccessible(TForm* form) : QAccessibleWidget(form, QAccessible::Window) {}
 };
 
 // What an announcer says, as a notification in its window; it is no child of the window,
@@ -283,6 +301,8 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
         return new DecorationAccessible(label);
     if (auto* box = qobject_cast<ErrorBox*>(object))
         return new ErrorBoxAccessible(box);
+    if (auto* form = qobject_cast<TForm*>(object); form && form->isWindow())
+        return new FormAccessible(form);
     if (auto* announcer = qobject_cast<Announcer*>(object))
         return new NotificationAccessible(announcer);
     return nullptr;

@@ -52,9 +52,6 @@ bool HasPlugin(const QStringList& installed, const std::string& plugin)
     return false;
 }
 
-// What failed: no display at all, or a display that answered while the plugin that speaks to
-// it is missing (Qt alone would advise reinstalling the program), or one the plugin could not
-// use, where what Qt said is the best clue.
 // Whether Qt tried the display's plugin: any, unless QT_QPA_PLATFORM names the ones to try
 // ("wayland;xcb", "xcb:option").
 bool Tried(const System::AnsweringDisplay& display)
@@ -69,6 +66,9 @@ bool Tried(const System::AnsweringDisplay& display)
     return false;
 }
 
+// What failed: no display at all, or a display that answered while the plugin that speaks to
+// it is missing (Qt alone would advise reinstalling the program), or one the plugin could not
+// use, where what Qt said is the best clue.
 void ExplainFailure(const QString& fatal)
 {
     std::vector<System::AnsweringDisplay> displays = System::AnsweringDisplays();

@@ -53,8 +53,12 @@ int Spacing(const QStyle* style, QStyle::PixelMetric metric)
 
 } // namespace
 
+// A title and a close button, as a message box asks for: where Qt draws the title bar itself
+// (on Wayland), a dialog would otherwise offer to minimise and maximise a box of fixed size.
 ErrorBox::ErrorBox(QWidget* parent)
-    : QDialog(parent), icon_(new QLabel(this)), text_(new QTextEdit(this))
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      icon_(new QLabel(this)), text_(new QTextEdit(this))
 {
     setModal(true);
     // On Windows, the system's face where it is installed, else the window's fallback rather
@@ -97,7 +101,8 @@ void ErrorBox::Run(const QString& title, const QString& message, QWidget* owner)
     setWindowTitle(title);
     text_->setPlainText(Shortened(message));
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen->availableGeometry();
+    // With no screen at all (every one unplugged) the box still opens, where Qt puts it.
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(), sizeHint());
     // What the window manager adds around a window: known from the owner, or from this box
     // once it has been shown.
     const QWidget* framed = owner ? owner : this;

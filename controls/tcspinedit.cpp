@@ -6,7 +6,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDropEvent>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -148,6 +150,40 @@ void TCSpinEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     TEdit::keyPressEvent(event);
+}
+
+void TCSpinEdit::ReplaceText(int start, int end, const QString& text)
+{
+    if (isReadOnly())
+        return;
+    const QString old = this->text();
+    const int size = static_cast<int>(old.size());
+    start = std::clamp(start, 0, size);
+    end = std::clamp(end, start, size);
+    setText(old.left(start) + text + old.mid(end));
+    setCursorPosition(start + static_cast<int>(text.size()));
+    EditedFromOutside();
+}
+
+void TCSpinEdit::dropEvent(QDropEvent* event)
+{
+    TEdit::dropEvent(event);
+    EditedFromOutside();
+}
+
+void TCSpinEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    TEdit::inputMethodEvent(event);
+    // Text still being composed is not the field's yet.
+    if (!event->commitString().isEmpty())
+        EditedFromOutside();
+}
+
+// After the edit has been made, so that every change of the text is told in its order.
+void TCSpinEdit::EditedFromOutside()
+{
+    if (!Entered())
+        Exited();
 }
 
 void TCSpinEdit::Exited()

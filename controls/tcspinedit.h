@@ -7,7 +7,9 @@ class TSpinButton;
 // An integer field: an edit box with up and down buttons. Its only state is its text:
 // reading Value converts the text again, and text that does not convert is rewritten to
 // MinValue. Writing Value, stepping and leaving the field keep the value within
-// MinValue..MaxValue (no range when the two are equal).
+// MinValue..MaxValue (no range when the two are equal), and so does an edit from outside the
+// program (a drop, an input method, an assistive tool) into a field the user is not working in:
+// such a field is never left, so it clamps at once. Text the program writes is kept as written.
 class TCSpinEdit : public TEdit {
     Q_OBJECT
     Q_PROPERTY(int MinValue READ MinValue WRITE setMinValue)
@@ -39,8 +41,14 @@ public:
     void UpClick();
     void DownClick();
 
+    // Replaces the characters from start to end with `text`, as an assistive tool edits the
+    // field; offsets are kept inside the text.
+    void ReplaceText(int start, int end, const QString& text);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void Exited() override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -48,6 +56,7 @@ private:
     bool IsValidChar(QChar c) const;
     bool IsValidText(const QString& text) const;
     void Step(long long delta);
+    void EditedFromOutside();
 
     TSpinButton* button_;
     int minValue_ = 0;

@@ -31,6 +31,8 @@ protected:
 
     // The field was entered through a part of it other than its edit area.
     void EnteredByOtherPart();
+    // Entered and not left since: the user is working in it, and it is left before a command.
+    bool Entered() const { return entered_; }
     // Runs once each time the field is left.
     virtual void Exited() {}
 

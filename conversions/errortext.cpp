@@ -18,8 +18,9 @@ std::optional<QString> ErrorText(std::exception_ptr error, Abort abort)
     } catch (...) {
         message = QStringLiteral("An unknown error occurred");
     }
-    // A message that ends in a letter, digit or quote (all of which sort after the full
-    // stop) is an unfinished sentence; one that ends in punctuation is left as it is.
+    // A message whose last character sorts after the full stop (a letter, a digit, a slash,
+    // a colon...) is taken for an unfinished sentence; one that ends in a character sorting
+    // at or before it (most punctuation, a quote, a space) is left as it is.
     if (!message.isEmpty() && message.back().unicode() > u'.')
         message += u'.';
     return message;

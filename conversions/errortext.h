@@ -9,6 +9,7 @@
 // other error, as at start-up where nothing else would say why the program ended.
 enum class Abort { Silent, Shown };
 
-// The text the error box shows for `error`, ending in a full stop where it ends in a letter,
-// digit or quote; nothing for a silent abort.
+// The text the error box shows for `error`, with a full stop added where its last character
+// sorts after the full stop in character-code order (a letter or a digit; not a quote, a
+// comma or an exclamation mark); nothing for a silent abort.
 std::optional<QString> ErrorText(std::exception_ptr error, Abort abort);

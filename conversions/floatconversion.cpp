@@ -2,10 +2,8 @@
 
 #include "conversions/decimalseparator.h"
 #include "conversions/exceptions.h"
+#include "rules/decimal.h"
 
-#include <cmath>
-#include <cstdlib>
-#include <limits>
 #include <optional>
 #include <string>
 
@@ -18,8 +16,7 @@ bool IsDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// The scanned text as plain digits and a power of ten, with no decimal point, so the C
-// library's locale can not change how it is read.
+// The scanned text as plain digits and a power of ten, with no decimal point.
 struct Decimal {
     bool negative = false;
     std::string digits;
@@ -98,36 +95,19 @@ std::optional<Decimal> Scan(const QString& text, QChar separator)
     return number;
 }
 
-std::optional<long double> Value(const Decimal& number)
-{
-    const std::size_t first = number.digits.find_first_not_of('0');
-    if (first == std::string::npos)
-        return number.negative ? -0.0L : 0.0L;
-    // At or past 10^(max_exponent10 + 1) the value overflows whatever its digits: refused
-    // without reading millions of digits again.
-    const long long leading =
-        static_cast<long long>(number.digits.size() - first) + number.exponent;
-    if (leading > std::numeric_limits<long double>::max_exponent10 + 1)
-        return std::nullopt;
-    std::string text = number.negative ? "-" : "";
-    text.append(number.digits, first).append("e").append(std::to_string(number.exponent));
-    const long double value = std::strtold(text.c_str(), nullptr);
-    if (std::isinf(value)) // overflow; an underflow to a tiny value or zero is kept
-        return std::nullopt;
-    return value;
-}
-
 } // namespace
 
-long double StrToFloat(const QString& text, QChar decimalSeparator)
+Extended StrToFloat(const QString& text, QChar decimalSeparator)
 {
+    // Overflow is refused; an underflow to a tiny value or zero is kept.
     if (const auto number = Scan(text, decimalSeparator))
-        if (const auto value = Value(*number))
+        if (const auto value =
+                DecimalToExtended(number->negative, number->digits, number->exponent))
             return *value;
     throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }
 
-long double StrToFloat(const QString& text)
+Extended StrToFloat(const QString& text)
 {
     return StrToFloat(text, DecimalSeparator());
 }

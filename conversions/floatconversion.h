@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/extended.h"
+
 #include <QChar>
 #include <QString>
 
@@ -8,7 +10,7 @@
 // separator must come), an optional exponent ("e" or "E", a sign, digits; digits stop counting
 // once the exponent reaches 500), then trailing spaces only. A refused text, or one whose
 // value overflows the extended range, raises EConvertError naming the whole text.
-long double StrToFloat(const QString& text, QChar decimalSeparator);
+Extended StrToFloat(const QString& text, QChar decimalSeparator);
 
 // The same with the user's locale's decimal separator.
-long double StrToFloat(const QString& text);
+Extended StrToFloat(const QString& text);

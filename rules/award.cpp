@@ -1,5 +1,8 @@
 #include "rules/award.h"
 
+#include "rules/awardsteps.h"
+#include "rules/extended.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -8,18 +11,18 @@
 
 namespace {
 
-constexpr long double intLimit = 2147483648.0L; // 2^31, the first value past int's range
-
 // Truncation toward zero after the floor of 1. Anything below 1 truncates to zero or less,
-// so it becomes 1 without ever being converted; only in-range values reach the cast.
-int FlooredAward(long double award)
+// so it becomes 1 without ever being converted; only in-range values reach the conversion.
+int FlooredAward(Extended award)
 {
-    if (!(award >= 1.0L))
+    if (!(award >= 1))
         return 1;
+    // 2^31, the first value past int's range; exact in the extended format.
+    const Extended intLimit = Extended(std::numeric_limits<int>::max()) + 1;
     if (award >= intLimit)
         throw std::overflow_error("The award for one monster is too large: it exceeds " +
                                   std::to_string(std::numeric_limits<int>::max()) + " XP");
-    return static_cast<int>(award);
+    return TruncateToInt(award);
 }
 
 int CheckedProduct(int award, int monsters, const char* what)
@@ -38,25 +41,7 @@ int MonsterAward(int partyLevel, float challengeRating)
 {
     if (!std::isfinite(challengeRating))
         throw std::domain_error("The challenge rating is too large or not a number");
-    const long double level = partyLevel;
-    const long double cr = challengeRating;
-
-    // The steps run in order and a later one overwrites what an earlier one set; only the
-    // value that survives is converted to an integer.
-    long double award;
-    const long double below = level - cr;
-    if (below > 3) {
-        const long double excess = below - 3;
-        award = 300 * cr - ((excess * 18) * excess);
-    } else {
-        award = 300 * cr;
-    }
-    const long double above = cr - level;
-    if (above == 3)
-        award = 300 * cr + 162;
-    if (above > 3)
-        award = 300 * cr + ((above * 18) * above) * above;
-    return FlooredAward(award);
+    return FlooredAward(AwardBeforeFloor<Extended>(partyLevel, challengeRating));
 }
 
 int TotalXP(int award, int monsters)

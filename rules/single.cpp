@@ -3,8 +3,9 @@
 #include <cmath>
 #include <limits>
 
-float RoundToSingle(long double value)
+float RoundToSingle(Extended value)
 {
+#if WYRMTALLY_NATIVE_EXTENDED
     constexpr long double largest = std::numeric_limits<float>::max();
     // Halfway between the largest single and 2^128: there and beyond, rounding gives infinity
     // (the tie goes away from the odd significand of the largest single).
@@ -17,4 +18,9 @@ float RoundToSingle(long double value)
     if (std::fabs(value) > largest)
         return sign * std::numeric_limits<float>::max();
     return static_cast<float>(value);
+#else
+    if (value.IsNaN())
+        return std::numeric_limits<float>::quiet_NaN();
+    return value.ToFloat();
+#endif
 }

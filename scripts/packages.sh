@@ -12,10 +12,11 @@ weston_dev_package() {
 }
 # What the tests need on top: GoogleTest, a real X server and its tools for the app-level tests,
 # the accessibility bus and its Python client, the screen reader and its speech server for the
-# screen-reader test, the packaging validators, a window manager for the scaling test, and for
+# screen-reader test, the packaging validators, a window manager for the scaling test, for
 # the Wayland test weston, Qt's Wayland plugin and what the test's weston module is built with,
-# and pyflakes for the Python that runs only in some stages (the Windows tests).
-TEST_PACKAGES="libgtest-dev python3 python3-pyflakes xvfb xauth x11-utils xdotool xclip dbus-daemon at-spi2-core python3-pyatspi binutils-mingw-w64-x86-64 desktop-file-utils appstream orca speech-dispatcher openbox weston qt6-wayland pkgconf libwayland-dev $(weston_dev_package)"
+# pyflakes for the Python that runs only in some stages (the Windows tests), and GTK 3 through
+# python3-gi for another program's window to drag text from.
+TEST_PACKAGES="libgtest-dev python3 python3-pyflakes python3-gi gir1.2-gtk-3.0 xvfb xauth x11-utils xdotool xclip dbus-daemon at-spi2-core python3-pyatspi binutils-mingw-w64-x86-64 desktop-file-utils appstream orca speech-dispatcher openbox weston qt6-wayland pkgconf libwayland-dev $(weston_dev_package)"
 # What ./package.sh needs on top: dpkg-shlibdeps reads the program's libraries, cpack asks
 # file about each binary, lintian checks the result, and appstream's version chooses the
 # metainfo's form (app/packaging.cmake).

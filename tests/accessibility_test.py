@@ -13,8 +13,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspitree import application, labelled_by, panels, pyatspi, showing, walk  # noqa: E402
-from mainwindow import (APP_NAME, CAPTIONS, FIELDS, FIRST_FIELD, PANEL_LABELS,  # noqa: E402
-                        main_window)
+from mainwindow import (APP_NAME, CAPTION, CAPTIONS, FIELDS, FIRST_FIELD,  # noqa: E402
+                        PANEL_LABELS, main_window)
 from xsession import Failure, Session, run, run_check, wait_until  # noqa: E402
 
 # What the panels read after Up in Party size and Generate: a party of 2 at level 1 against
@@ -46,6 +46,11 @@ def check_tree(session, program_path):
         window = main_window(x, program)
         app = wait_until("the program on the accessibility bus",
                          lambda: application(APP_NAME), program)
+        # A window, as inspectors and screen readers expect the top of a program to be.
+        frame = app.getChildAtIndex(0)
+        if (frame.getRole(), frame.name) != (pyatspi.ROLE_FRAME, CAPTION):
+            raise Failure(f"the program's window reads as {frame.getRoleName()} "
+                          f"{frame.name!r}, expected a frame named {CAPTION!r}")
         check_inputs(list(walk(app)))
         captions = sorted(node.name for node in walk(app) if showing(node) and
                           node.getRole() == pyatspi.ROLE_LABEL and not labelled_by(node))

@@ -100,15 +100,15 @@ def check_refused_rating_opens_error_box(x, program):
 
 
 def check_no_display(program_path, env):
-    """One clear line on stderr and a plain non-zero exit, never a crash."""
+    """One clear line on stderr and exit status 1, as the README says, never a crash."""
     try:
         done = subprocess.run([program_path], env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=WAIT)
     except subprocess.TimeoutExpired:
         raise Failure(f"the program was still running {WAIT:g} s after start") from None
     lines = done.stderr.splitlines()
-    if not 1 <= done.returncode <= 125:
-        raise Failure(f"exit status {done.returncode}, expected 1 to 125\n{done.stderr}")
+    if done.returncode != 1:
+        raise Failure(f"exit status {done.returncode}, expected 1\n{done.stderr}")
     if len(lines) != 1 or "DISPLAY" not in lines[0] or "WAYLAND_DISPLAY" not in lines[0]:
         raise Failure(f"expected one line naming DISPLAY and WAYLAND_DISPLAY, got:\n{done.stderr}")
 

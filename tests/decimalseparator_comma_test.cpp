@@ -11,7 +11,7 @@ namespace {
 TEST(CommaLocale, ReadsTheCommaAtStartUp)
 {
     EXPECT_EQ(DecimalSeparator(), u',');
-    EXPECT_EQ(StrToFloat("0,5"), 0.5L);
+    EXPECT_EQ(StrToFloat("0,5"), Extended(0.5f));
     EXPECT_THROW(StrToFloat("0.5"), EConvertError);
 }
 

@@ -12,7 +12,7 @@ TEST(DecimalSeparatorSetting, ReachesConversionAndRereads)
 {
     const QChar system = DecimalSeparator();
     SetDecimalSeparator(u',');
-    EXPECT_EQ(StrToFloat("2,5"), 2.5L);
+    EXPECT_EQ(StrToFloat("2,5"), Extended(2.5f));
     UseDecimalSymbol(QLocale::system().decimalPoint());
     EXPECT_EQ(DecimalSeparator(), system);
 }

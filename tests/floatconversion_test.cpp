@@ -5,16 +5,15 @@
 
 #include <QString>
 
+#include <ios>
 #include <ostream>
-
-#include <cmath>
 
 namespace {
 
 struct Accepted {
     const char* name;
     const char16_t* text;
-    long double value;
+    ExtendedBits value; // the x87's bits for the text, as glibc's strtold reads it there
 };
 
 void PrintTo(const Accepted& c, std::ostream* os)
@@ -24,29 +23,36 @@ void PrintTo(const Accepted& c, std::ostream* os)
 
 class FloatAccepted : public testing::TestWithParam<Accepted> {};
 
-// Catches a refused valid text and a value that is not the correctly rounded extended one.
+// Catches a refused valid text and a value that is not the correctly rounded extended one, on
+// every CPU: the bits are the x87's, whatever long double is.
 TEST_P(FloatAccepted, ReadsExactly)
 {
-    EXPECT_EQ(StrToFloat(QString::fromUtf16(GetParam().text), u'.'), GetParam().value);
+    const ExtendedBits got = Bits(StrToFloat(QString::fromUtf16(GetParam().text), u'.'));
+    EXPECT_EQ(got, GetParam().value) << std::hex << got.signExponent << ":" << got.significand;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, FloatAccepted,
     testing::Values(
-        Accepted{"SpacesAround", u"  2.5  ", 2.5L}, Accepted{"NoIntegerDigits", u".5", 0.5L},
-        Accepted{"NoFractionDigits", u"5.", 5.0L}, Accepted{"LonePoint", u".", 0.0L},
-        Accepted{"Exponent", u"1e1", 10.0L}, Accepted{"PlusSign", u"+3", 3.0L},
-        Accepted{"Negative", u"-2", -2.0L}, Accepted{"EmptyExponent", u"1e", 1.0L},
-        Accepted{"SignedEmptyExponent", u"1E+", 1.0L}, Accepted{"NegativeExponent", u"1E-2", 0.01L},
-        Accepted{"TenthRoundsCorrectly", u"0.1", 0.1L},
-        Accepted{"ManyDigits", u"123456789012345678901234567890",
-                 123456789012345678901234567890.0L},
-        Accepted{"ExponentLeadingZeros", u"1e00000000003", 1000.0L},
-        Accepted{"ExponentAtCutOff", u"1e500", 1e500L},
-        Accepted{"LargeButExtended", u"1e600", 1e600L},
-        Accepted{"UnderflowsToZero", u"1e-4999", 0.0L}, Accepted{"Subnormal", u"1e-4940", 1e-4940L},
-        Accepted{"SignedPointExponent", u"-.e3", -0.0L},
-        Accepted{"Single", u"4.0000001", 4.0000001L}),
+        Accepted{"SpacesAround", u"  2.5  ", {0x4000, 0xa000000000000000}},
+        Accepted{"NoIntegerDigits", u".5", {0x3ffe, 0x8000000000000000}},
+        Accepted{"NoFractionDigits", u"5.", {0x4001, 0xa000000000000000}},
+        Accepted{"LonePoint", u".", {0x0000, 0}},
+        Accepted{"Exponent", u"1e1", {0x4002, 0xa000000000000000}},
+        Accepted{"PlusSign", u"+3", {0x4000, 0xc000000000000000}},
+        Accepted{"Negative", u"-2", {0xc000, 0x8000000000000000}},
+        Accepted{"EmptyExponent", u"1e", {0x3fff, 0x8000000000000000}},
+        Accepted{"SignedEmptyExponent", u"1E+", {0x3fff, 0x8000000000000000}},
+        Accepted{"NegativeExponent", u"1E-2", {0x3ff8, 0xa3d70a3d70a3d70a}},
+        Accepted{"TenthRoundsCorrectly", u"0.1", {0x3ffb, 0xcccccccccccccccd}},
+        Accepted{"ManyDigits", u"123456789012345678901234567890", {0x405f, 0xc77487fb61b9f077}},
+        Accepted{"ExponentLeadingZeros", u"1e00000000003", {0x4008, 0xfa00000000000000}},
+        Accepted{"ExponentAtCutOff", u"1e500", {0x467b, 0xf9b2ff649b8695d7}},
+        Accepted{"LargeButExtended", u"1e600", {0x47c8, 0x8eb39714297efb28}},
+        Accepted{"UnderflowsToZero", u"1e-4999", {0x0000, 0}},
+        Accepted{"Subnormal", u"1e-4940", {0x0000, 0x0000000663278e62}},
+        Accepted{"SignedPointExponent", u"-.e3", {0x8000, 0}},
+        Accepted{"Single", u"4.0000001", {0x4001, 0x80000035afe53579}}),
     [](const auto& info) { return info.param.name; });
 
 class FloatRefused : public testing::TestWithParam<const char16_t*> {};
@@ -72,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, FloatRefused,
 // Catches a separator that is fixed instead of the locale's.
 TEST(FloatSeparator, FollowsTheGivenSeparator)
 {
-    EXPECT_EQ(StrToFloat("0,5", u','), 0.5L);
-    EXPECT_EQ(StrToFloat("  -1,25e1 ", u','), -12.5L);
+    EXPECT_EQ(StrToFloat("0,5", u','), Extended(0.5f));
+    EXPECT_EQ(StrToFloat("  -1,25e1 ", u','), Extended(-12.5f));
     EXPECT_THROW(StrToFloat("0.5", u','), EConvertError);
 }
 

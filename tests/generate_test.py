@@ -11,7 +11,10 @@ messages, and reads the fields and panels from its accessibility tree:
   there gives what the mouse click gives;
 - an up arrow held while Generate opens the error box steps no more once the box has closed;
 - on a 1280 x 1024 screen, the error box over a long challenge rating lies on the screen and
-  a mouse click on its OK button closes it.
+  a mouse click on its OK button closes it;
+- text dropped from another program (a GTK window) onto a field the user is not in, and a
+  screen reader's edit of such a field, clamp it at once, so Generate never reads a value
+  outside 1 to 99.
 Needs Debian's python3-pyatspi (hence the system Python).
 """
 
@@ -23,7 +26,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspitree import application_of, control, panels, press, pyatspi, walk  # noqa: E402
 from mainwindow import (BOX_CAPTION, FIRST_FIELD, GENERATE, GENERATE_NAME,  # noqa: E402
-                        LEVEL_UP_ARROW, main_window)
+                        LEVEL_UP_ARROW, MONSTERS, PARTY, RATING, main_window)
 from xsession import Failure, Session, die_with_parent, run, run_check, wait_until  # noqa: E402
 
 WAYS = ("mouse", "Tab and Space", "accessibility action", "click into an inactive window")
@@ -33,6 +36,34 @@ WAYS = ("mouse", "Tab and Space", "accessibility action", "click into an inactiv
 TYPED = [("0", {"Total XP:": "300", "For each:": "300"}, 1),
          ("150", {"Total XP:": "300", "For each:": "3"}, 99),
          ("abc", {"Total XP:": "300", "For each:": "300"}, 1)]
+# Edits from outside the program into a field the user is not in (the focus is in Challenge
+# rating), each followed by Generate through its Press action: (how, field, text, where a
+# drop lands in the field, the challenge rating set first, what the field then holds, the
+# panels). The fields start each row at 1; each row's own rating keeps its panels apart from
+# the row's before. Each row says what it caught before fields clamped such edits.
+AFTER_ONE = 0
+BEFORE_ONE = -1  # the pointer's offset from the field's text point, left of its "1"
+DROP, SCREEN_READER = "dropped from another program", "set by a screen reader"
+OUTSIDE = [
+    # a negative share: 300 / -300
+    (DROP, "Party size", "-", BEFORE_ONE, "1", 1, ("300", "300")),
+    # a negative total: -600 / -600
+    (DROP, "Monster count", "-", BEFORE_ONE, "2", 1, ("600", "600")),
+    # 100 monsters: 90000
+    (DROP, "Monster count", "00", AFTER_ONE, "3", 99, ("89100", "89100")),
+    # the "Division by zero." box
+    (SCREEN_READER, "Party size", "0", None, "4", 1, ("1362", "1362")),
+    # a share of -378
+    (SCREEN_READER, "Party size", "-7", None, "5", 1, ("2652", "2652")),
+    # -12150 / -12150
+    (SCREEN_READER, "Monster count", "-3", None, "6", 1, ("4050", "4050")),
+    # level 150: an award of 1
+    (SCREEN_READER, "Party level", "150", None, "95", 99, ("28482", "28482")),
+]
+# Where a drop lands: the text point of each field the rows drop on.
+DROP_POINTS = {"Party size": PARTY, "Monster count": MONSTERS}
+# Where the drag source stands: clear of the main window.
+DRAG_SOURCE = (40, 40)
 # Challenge ratings whose error message is longer than a screen holds unwrapped.
 LONG_TEXTS = [("1,000 words", "word " * 1000), ("one word of 5,000 letters", "y" * 5000)]
 
@@ -189,6 +220,61 @@ def check_long_message(running, text):
                running.program)
 
 
+def drag_text(running, session, text, field, offset):
+    """Drags `text` from another program's window and drops it into `field`, as a person
+    does with the mouse: press, a few moves, release over the target."""
+    x = running.x
+    source = session.start("/usr/bin/python3", [
+        os.path.join(os.path.dirname(os.path.abspath(__file__)), "dragsource.py"), text,
+        *map(str, DRAG_SOURCE)])
+    try:
+        window = wait_until("the drag source's window", lambda: x.visible_windows("drag source"),
+                            source)[0]
+        x.move(window, 30, 30)
+        x.run("xdotool", "mousedown", "1")
+        try:
+            target = DROP_POINTS[field]
+            target = (target[0] + (0 if offset == AFTER_ONE else -17), target[1])
+            # Past the drag threshold first, then over the main window in steps, so that each
+            # toolkit sees the drag move as a hand moves it.
+            x.run("xdotool", "mousemove_relative", "--sync", "20", "20")
+            for fraction in (0.5, 0.9, 1.0):
+                place = x.geometry(running.window)["place"]
+                here = x.pointer()
+                goal = (place[0] + target[0], place[1] + target[1])
+                step = (round(here[0] + (goal[0] - here[0]) * fraction),
+                        round(here[1] + (goal[1] - here[1]) * fraction))
+                x.run("xdotool", "mousemove", "--sync", *map(str, step))
+                time.sleep(0.15)
+        finally:
+            x.run("xdotool", "mouseup", "1")
+        time.sleep(0.3)
+    finally:
+        source.stop()
+
+
+def check_outside_edit(running, session, how, field, text, offset, rating, holds, expected):
+    # The fields at 1, the row's rating set, and the focus in Challenge rating.
+    for name in ("Party size", "Party level", "Monster count"):
+        running.node(name).queryValue().currentValue = 1
+    running.node("Challenge rating").queryEditableText().setTextContents(rating)
+    running.x.click(running.window, *RATING)
+    if how == DROP:
+        drag_text(running, session, text, field, offset)
+    else:
+        running.node(field).queryEditableText().setTextContents(text)
+    wait_until(f"{field} holding {holds}", lambda: running.value(field) == holds,
+               running.program, timeout=3)
+    press(running.node(GENERATE_NAME))
+    panels = dict(zip(("Total XP:", "For each:"), expected))
+    try:
+        wait_until(f"the panels reading {panels}", lambda: running.panels() == panels,
+                   running.program, timeout=3)
+    except Failure:
+        raise Failure(f"the panels read {running.panels()}, expected {panels}"
+                      f"{'; an error box is open' if running.boxes() else ''}") from None
+
+
 def checks(program_path):
     with Session("wyrmtally-generate-test-", accessibility=True,
                  screen="1280x1024x24") as session:
@@ -205,6 +291,9 @@ def checks(program_path):
         results += in_one_program(session, program_path, [
             (f"an error box over {name} fits the screen", check_long_message, (text,))
             for name, text in LONG_TEXTS])
+        results += in_one_program(session, program_path, [
+            (f"{text!r} {how} into {field}", check_outside_edit, (session, how, field, text, *row))
+            for how, field, text, *row in OUTSIDE])
     return results
 
 

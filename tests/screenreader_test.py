@@ -2,11 +2,13 @@
 """The built program as a blind user hears it: Orca, with its default settings, speaking
 through speech-dispatcher into a file.
 
-Usage: screenreader_test.py PROGRAM
+Usage: screenreader_test.py PROGRAM BARE_MAIN_WINDOW
 
 In a private session (Xvfb, a D-Bus session bus, the accessibility bus, Orca and its own
 speech-dispatcher), starts PROGRAM, drives it with real X key events and checks what Orca
-says after each step. If Orca cannot run here, the test says so and fails.
+says after each step; then switches between it and BARE_MAIN_WINDOW, a stock Qt main window,
+and checks that Orca presents both windows alike. If Orca cannot run here, the test says so
+and fails.
 """
 
 import os
@@ -16,7 +18,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from mainwindow import FIRST_FIELD, main_window  # noqa: E402
+from mainwindow import CAPTION, FIRST_FIELD, main_window  # noqa: E402
 from xsession import WAIT, Failure, Session, run, run_check, wait_until  # noqa: E402
 
 # Orca is done with a step once it has said what was expected and then nothing for this long.
@@ -145,8 +147,39 @@ def check_step(x, speech, action, expected, forbidden):
         raise Failure(f"Orca said {wrong} (all: {spoken})")
 
 
-def check_steps(session, program_path):
-    """Runs the steps in one program, each after the one before it."""
+BARE_CAPTION = "Bare main window"
+
+
+def switched_to(x, speech, window):
+    """What Orca says on the keyboard focus moving to `window`: its first utterance names the
+    window."""
+    started = len(speech.spoken())
+    x.run("xdotool", "windowfocus", "--sync", str(window))
+    wait_until("Orca presenting the window", lambda: len(speech.spoken()) > started)
+    return quiet_after(speech, started, [], WAIT)
+
+
+def check_window_switch(x, speech, window, bare_path, session):
+    """Catches a main window that Orca does not present as a window (a bare name, as for a
+    pane): switched to, it is spoken as a stock Qt main window is, with its own caption."""
+    bare = session.start(bare_path)
+    try:
+        bare_window = wait_until(f"the window captioned {BARE_CAPTION!r}",
+                                 lambda: x.visible_windows(BARE_CAPTION), bare)[0]
+        heard_bare = switched_to(x, speech, bare_window)[0]
+        heard = switched_to(x, speech, window)[0]
+    finally:
+        bare.stop()
+    if BARE_CAPTION not in heard_bare:
+        raise Failure(f"Orca did not name the stock window first: {heard_bare!r}")
+    expected = heard_bare.replace(BARE_CAPTION, CAPTION)
+    if heard != expected:
+        raise Failure(f"switching to the window, Orca said {heard!r}; for a stock main window "
+                      f"{heard_bare!r}, so expected {expected!r}")
+
+
+def check_steps(session, program_path, bare_path):
+    """Runs the steps in one program, each after the one before it, then the window switch."""
     speech, x = session.speech, session.x
     orca = orca_major()
     program = session.start(program_path)
@@ -159,8 +192,10 @@ def check_steps(session, program_path):
             raise Failure(f"Orca said {said[1:]} at start-up, before any key")
         x.click(window, *FIRST_FIELD)
         quiet_after(speech, len(said), [control(orca, "Party size", SPIN, "1")], WAIT)
-        return [run_check(name, check_step, x, speech, action, expected, forbidden)
-                for name, action, expected, forbidden in steps(orca)]
+        results = [run_check(name, check_step, x, speech, action, expected, forbidden)
+                   for name, action, expected, forbidden in steps(orca)]
+        return results + [run_check("switching to the window, as to a stock main window",
+                                    check_window_switch, x, speech, window, bare_path, session)]
     finally:
         program.stop()
 
@@ -171,14 +206,14 @@ def versions():
     return done.stdout.strip().replace("\n", ", ")
 
 
-def checks(program_path):
+def checks(program_path, bare_path):
     with Session("wyrmtally-orca-test-", accessibility=True, screen_reader=True) as session:
         try:
-            return check_steps(session, program_path)
+            return check_steps(session, program_path, bare_path)
         finally:
             print(f"Orca said ({versions()}):", *session.speech.spoken(), sep="\n  ",
                   flush=True)
 
 
 if __name__ == "__main__":
-    sys.exit(run(checks))
+    sys.exit(run(checks, usage="PROGRAM BARE_MAIN_WINDOW"))

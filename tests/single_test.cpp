@@ -1,3 +1,5 @@
+#include "rules/decimal.h"
+#include "rules/extended.h"
 #include "rules/single.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +12,31 @@ namespace {
 constexpr float largest = std::numeric_limits<float>::max();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
-// Catches a cast that is undefined past the single range, or rounding that is not to nearest.
+Extended Read(const char* digits, long long exponent, bool negative = false)
+{
+    return *DecimalToExtended(negative, digits, exponent);
+}
+
+// Catches a cast that is undefined past the single range, rounding that is not to nearest, and
+// subnormal singles rounded as if they had all 24 bits.
 TEST(RoundToSingle, RoundsToNearestAndOverflowsToInfinity)
 {
-    EXPECT_EQ(RoundToSingle(0.7L), 0.7f);
-    EXPECT_EQ(RoundToSingle(4.0000001L), 4.0f);
-    EXPECT_EQ(RoundToSingle(-2.5L), -2.5f);
-    EXPECT_EQ(RoundToSingle(static_cast<long double>(largest) + 0x1p103L - 0x1p80L), largest);
-    EXPECT_EQ(RoundToSingle(static_cast<long double>(largest) + 0x1p103L), infinity);
-    EXPECT_EQ(RoundToSingle(1e39L), infinity);
-    EXPECT_EQ(RoundToSingle(-1e600L), -infinity);
-    EXPECT_EQ(RoundToSingle(1e-4000L), 0.0f);
-    EXPECT_TRUE(std::signbit(RoundToSingle(-0.0L)));
+    EXPECT_EQ(RoundToSingle(Read("7", -1)), 0.7f);
+    EXPECT_EQ(RoundToSingle(Read("40000001", -7)), 4.0f);
+    EXPECT_EQ(RoundToSingle(Extended(-2.5f)), -2.5f);
+    const Extended halfwayToInfinity = Extended(largest) + Extended(0x1p103f);
+    EXPECT_EQ(RoundToSingle(halfwayToInfinity - Extended(0x1p80f)), largest);
+    EXPECT_EQ(RoundToSingle(halfwayToInfinity), infinity);
+    EXPECT_EQ(RoundToSingle(Read("1", 39)), infinity);
+    EXPECT_EQ(RoundToSingle(Read("1", 600, true)), -infinity);
+    EXPECT_EQ(RoundToSingle(Read("1", -4000)), 0.0f);
+    EXPECT_TRUE(std::signbit(RoundToSingle(Extended(-0.0f))));
+    // Halfway between 0 and the smallest subnormal, then between its first two multiples.
+    const Extended smallest = Extended(0x1p-149f);
+    EXPECT_EQ(RoundToSingle(smallest / 2), 0.0f);
+    EXPECT_EQ(RoundToSingle(smallest * Extended(1.5f)), 0x1p-148f);
+    EXPECT_EQ(RoundToSingle(smallest * Extended(2.5f)), 0x1p-148f);
+    EXPECT_TRUE(std::isnan(RoundToSingle(Extended(infinity) - Extended(infinity))));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tablerow.h"
 #include "widgettest.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
@@ -40,8 +41,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
         TextRow("letter gets a full stop", {"Division by zero", "Division by zero."});
-        TextRow("quote sorts after the stop", {"'x' is not a valid floating point value",
-                                               "'x' is not a valid floating point value."});
+        TextRow("quote sorts before the stop", {"Refused: '1/2'", "Refused: '1/2'"});
         TextRow("full stop kept", {"Done.", "Done."});
         TextRow("exclamation sorts before", {"Stop!", "Stop!"});
         TextRow("comma sorts before", {"a,", "a,"});
@@ -106,6 +106,29 @@ private slots:
             QVERIFY(box.text.startsWith(box.shown.first(5000)));
             QVERIFY(box.text.endsWith(box.shown.last(5000)));
         }
+    }
+
+    // Catches a box that offers to minimise or maximise where Qt draws its title bar, or
+    // that a screen reader is not told is modal.
+    void errorBoxIsAMessageBox()
+    {
+        ErrorBox box;
+        const Qt::WindowFlags flags = box.windowFlags();
+        QVERIFY(flags.testFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint));
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QAccessible::State state;
+        QAccessible::Role role = QAccessible::NoRole;
+        QTimer::singleShot(0, &box, [&] {
+            QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(&box);
+            state = alert->state();
+            role = alert->role();
+            QTest::mouseClick(box.OkButton(), Qt::LeftButton);
+        });
+        box.Run("Wyrmtally", "Boom", nullptr);
+        QCOMPARE(role, QAccessible::AlertMessage);
+        QVERIFY(state.modal);
+        QVERIFY(box.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!box.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     }
 
     // Catches a copy that gives the shortened text, or nothing.

@@ -10,7 +10,9 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -308,6 +310,94 @@ private slots:
         QTest::mouseClick(spin_, Qt::LeftButton, {}, QPoint(4, spin_->height() / 2));
         QVERIFY(spin_->hasFocus());
         QCOMPARE(spin_->selectedText(), "");
+    }
+
+    // Catches an edit from outside the program that reaches a command unclamped, as a "-"
+    // dropped before a 1 once gave a negative share: in a field the user is not working in,
+    // a drop, an input method's text and an assistive tool's edits clamp at once, as leaving
+    // the field would; in the field being worked in they wait, as typed text does, until it
+    // is left.
+    void outsideEditsClampUnlessWorkedIn_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("workedIn");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("drop - before 1") << "drop" << 0 << 0 << "-" << false << "1";
+        QTest::newRow("drop 00 after 1") << "drop" << 1 << 1 << "00" << false << "99";
+        QTest::newRow("drop 0 before 1, in range as dropped")
+            << "drop" << 0 << 0 << "0" << false << "01";
+        QTest::newRow("drop letters") << "drop" << 1 << 1 << "x" << false << "1";
+        QTest::newRow("drop 00 into the field worked in")
+            << "drop" << 1 << 1 << "00" << true << "100";
+        QTest::newRow("input method 00") << "input method" << 1 << 1 << "00" << false << "99";
+        QTest::newRow("input method 5, in range")
+            << "input method" << 1 << 1 << "5" << false << "15";
+        QTest::newRow("screen reader sets 0") << "replace" << 0 << 1 << "0" << false << "1";
+        QTest::newRow("screen reader sets 150") << "replace" << 0 << 1 << "150" << false << "99";
+        QTest::newRow("screen reader inserts -") << "insert" << 0 << 0 << "-" << false << "1";
+        QTest::newRow("screen reader deletes all") << "delete" << 0 << 1 << "" << false << "1";
+        QTest::newRow("value pattern text -7") << "value text" << 0 << 1 << "-7" << false << "1";
+        QTest::newRow("screen reader sets 150 in the field worked in")
+            << "replace" << 0 << 1 << "150" << true << "150";
+    }
+    void outsideEditsClampUnlessWorkedIn()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, text);
+        QFETCH(bool, workedIn);
+        QFETCH(QString, result);
+        QWidget* focused = workedIn ? static_cast<QWidget*>(spin_) : other_;
+        focused->setFocus(Qt::TabFocusReason);
+        QVERIFY(focused->hasFocus());
+        QCOMPARE(spin_->text(), "1");
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(spin_);
+        if (path == "drop") {
+            QMimeData data;
+            data.setText(text);
+            const QRect one = spin_->CharacterRect(0);
+            const QPoint at(start == 0 ? one.left() : one.right() + 2, one.center().y());
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(spin_, &enter);
+            QVERIFY(enter.isAccepted());
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(spin_, &move);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(spin_, &drop);
+            QVERIFY(drop.isAccepted());
+        } else if (path == "input method") {
+            spin_->setCursorPosition(start);
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(spin_, &commit);
+        } else if (path == "replace") {
+            field->editableTextInterface()->replaceText(start, end, text);
+        } else if (path == "insert") {
+            field->editableTextInterface()->insertText(start, text);
+        } else if (path == "delete") {
+            field->editableTextInterface()->deleteText(start, end);
+        } else {
+            field->setText(QAccessible::Value, text);
+        }
+        QCOMPARE(spin_->text(), result);
+        QVERIFY(focused->hasFocus());
+        if (workedIn) {
+            QTest::keyClick(spin_, Qt::Key_Tab);
+            QCOMPARE(spin_->text(), "99");
+        }
+    }
+
+    // Catches a clamp on the program's own writes: only edits from outside clamp at once.
+    void programWritesAreKept()
+    {
+        other_->setFocus();
+        spin_->setText("0");
+        QCOMPARE(spin_->text(), "0");
+        QCOMPARE(spin_->Value(), 0);
     }
 
     // Catches text a screen reader cannot read, review or place: each character must lie in

@@ -416,6 +416,21 @@ private slots:
         }
     }
 
+    // Catches a main window that assistive tools take for a pane inside some other window:
+    // it reads as a window, named by its caption, with the controls inside it.
+    void theFormReadsAsAWindow()
+    {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form_.get());
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), "Wyrmtally for D&D");
+        QVERIFY(window->childCount() > 0);
+        QAccessibleInterface* up = QAccessible::queryAccessibleInterface(Spin(1));
+        while (up && up->object() != form_.get())
+            up = up->parent();
+        QVERIFY(up);
+        QCOMPARE(up->role(), QAccessible::Window);
+    }
+
     // Catches results a blind user does not hear, or hears before pressing anything or after
     // a press that shows nothing: the window's notification carries what the panels show.
     void generateAnnouncesTheResults()

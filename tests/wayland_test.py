@@ -87,6 +87,8 @@ def check_session(session, program_path):
         if len(alert) != 1 or not alert[0].description.endswith("."):
             raise Failure(f"expected one alert whose text ends in a full stop: "
                           f"{[(n.name, n.description) for n in alert]}")
+        if not alert[0].getState().contains(pyatspi.STATE_MODAL):
+            raise Failure("the error box does not read as modal")
         press(control(alert[0], "OK"))
         wait_until("the error box closing", lambda: not alerts(app), program)
         if panels(list(walk(app))) != expected:

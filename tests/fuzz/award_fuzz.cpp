@@ -11,6 +11,7 @@
 #include "conversions/exceptions.h"
 #include "conversions/floatconversion.h"
 #include "rules/award.h"
+#include "rules/extended.h"
 #include "rules/single.h"
 #include "tests/fuzz/fuzztext.h"
 
@@ -94,12 +95,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const auto units = Utf8Units(data, textSize);
         try {
-            const long double value = StrToFloat(RawString(units), u'.');
+            const Extended value = StrToFloat(RawString(units), u'.');
             const float cr = RoundToSingle(value);
             // Clang defines a floating conversion past float's range as an infinity, so in
-            // this build the plain cast is an independent reference for the rounding.
-            if (std::bit_cast<std::uint32_t>(cr) !=
-                std::bit_cast<std::uint32_t>(static_cast<float>(value)))
+            // this build the plain cast is an independent reference for the rounding; with
+            // the soft type, its own rounding is.
+#if WYRMTALLY_NATIVE_EXTENDED
+            const float reference = static_cast<float>(value);
+#else
+            const float reference = value.ToFloat();
+#endif
+            if (std::bit_cast<std::uint32_t>(cr) != std::bit_cast<std::uint32_t>(reference))
                 __builtin_trap();
             Encounter(level, cr, monsters, partySize);
         } catch (const EConvertError&) {

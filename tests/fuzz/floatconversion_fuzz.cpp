@@ -6,11 +6,11 @@
 
 #include "conversions/exceptions.h"
 #include "conversions/floatconversion.h"
+#include "rules/extended.h"
 #include "tests/fuzz/fuzztext.h"
 
 #include <QChar>
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         data[0] == '.' || data[0] == ',' ? QChar(static_cast<char16_t>(data[0])) : QChar(u'\u066B');
     const auto units = Utf8Units(data + 1, size - 1);
     try {
-        const long double value = StrToFloat(RawString(units), separator);
-        if (!std::isfinite(value)) // overflow must be refused, and no text spells NaN
+        const Extended value = StrToFloat(RawString(units), separator);
+        if (!IsFinite(value)) // overflow must be refused, and no text spells NaN
             __builtin_trap();
     } catch (const EConvertError&) {
     } catch (...) {
