@@ -28,6 +28,10 @@ CONTROLS = {
 ARROW_WIDTH = 12
 
 
+PUNCTUATION = {" ": ("Space", 32), ".": ("Period", 190), ",": ("Comma", 188),
+               "/": ("Slash", 191), "+": ("Equal", 187), "-": ("Minus", 189)}
+
+
 class Server:
     """The site folder on 127.0.0.1, on a free port, in a thread; stop() takes it away."""
 
@@ -47,7 +51,8 @@ class Server:
 class Browser:
     """One headless Chromium with a fresh profile."""
 
-    def __init__(self, width=1280, height=800, scale=1, mobile=False, lang="en-US"):
+    def __init__(self, width=1280, height=800, scale=1, mobile=False, lang="en-US", extra=(),
+                 scripts=True):
         self.profile = tempfile.mkdtemp(prefix="wyrmtally-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
@@ -57,6 +62,7 @@ class Browser:
                      f"--lang={lang}", f"--window-size={width},{height}"]
         if os.geteuid() == 0:
             arguments.append("--no-sandbox")
+        arguments += extra
         for argument in arguments:
             options.add_argument(argument)
         options.add_experimental_option("prefs", {"intl.accept_languages": lang})
@@ -67,6 +73,8 @@ class Browser:
                   "mobile": mobile})
         if mobile:
             self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        if not scripts:
+            self.cdp("Emulation.setScriptExecutionDisabled", {"value": True})
 
     def cdp(self, command, parameters=None):
         return self.driver.execute_cdp_cmd(command, parameters or {})
@@ -152,6 +160,17 @@ class Browser:
             down["text"] = text
         self.cdp("Input.dispatchKeyEvent", down)
         self.cdp("Input.dispatchKeyEvent", {**base, "type": "keyUp"})
+
+    def type(self, text):
+        """Text typed on a keyboard, one key at a time."""
+        for char in text:
+            if char.isdigit():
+                code, keycode = f"Digit{char}", ord(char)
+            elif char.isalpha():
+                code, keycode = f"Key{char.upper()}", ord(char.upper())
+            else:
+                code, keycode = PUNCTUATION[char]
+            self.key(char, code, keycode, text=char)
 
     def insert(self, text):
         """Text as an on-screen keyboard or an input method gives it."""
