@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <string>
@@ -48,7 +49,6 @@ TApplication::TApplication(int argc, char** argv)
     UseDecimalSymbol(System::DecimalSymbol());
     System::WatchSettingChanges();
     SetErrorDisplay(ShowHandlerError);
-    connect(this, &QGuiApplication::lastWindowClosed, this, [] { System::LastWindowClosed(); });
 }
 
 TApplication::~TApplication()
@@ -69,6 +69,7 @@ void TApplication::AddForm(std::unique_ptr<TForm> form)
     forms_.push_back(std::move(form));
     if (!mainForm_) {
         mainForm_ = created;
+        created->installEventFilter(this);
         System::ShowMainForm(created, System::StartUpWindowState(), created->Visible());
     } else if (created->Visible()) {
         created->show();
@@ -127,6 +128,18 @@ void TApplication::ShowError(std::exception_ptr error, Abort abort) noexcept
     } catch (...) {
         qCritical("The error box could not be shown");
     }
+}
+
+// Closing the main form ends the program. Qt says so only from inside its own event loop,
+// which a browser page does not run; a hidden form that is not minimised has been closed.
+bool TApplication::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mainForm_ && event->type() == QEvent::Hide)
+        QTimer::singleShot(0, this, [this] {
+            if (mainForm_ && !mainForm_->isVisible() && !mainForm_->isMinimized())
+                System::ProgramEnded();
+        });
+    return QApplication::eventFilter(watched, event);
 }
 
 bool TApplication::event(QEvent* event)

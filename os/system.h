@@ -51,10 +51,9 @@ void SetTaskbarIcon(QWidget* window);
 // (the native window is made if need be).
 std::optional<QMargins> FrameMargins(QWidget* window);
 
-// The program's last window has closed, and the program ends with it. Where the system goes
-// on showing the program's place once it has ended (a browser keeps its page), it says so
-// there.
-void LastWindowClosed();
+// The main form has closed, and the program ends with it. Where the system goes on showing
+// the program's place once it has ended (a browser keeps its page), it says so there.
+void ProgramEnded();
 
 // The system's own error box, where it has one of its own: the caption, the stop icon, the
 // text and one OK button, modal to `owner` (or to the whole program when there is none). It

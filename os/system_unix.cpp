@@ -107,7 +107,7 @@ std::optional<QMargins> FrameMargins(QWidget*)
     return std::nullopt;
 }
 
-void LastWindowClosed() {}
+void ProgramEnded() {}
 
 bool ShowErrorBox(QWidget*, const QString&, const QString&)
 {

@@ -28,14 +28,16 @@ void LanguageChanged()
 }
 
 // The window stays wholly on the page: where the page is smaller than the window, the window
-// is made smaller and the form's scroll bars take over; it never grows back past its designed
-// size. It then lies as near its designed place as the page allows.
+// is made smaller and the form's scroll bars take over; it never grows past its designed size.
+// It then lies as near its designed place as the page allows. The place is reckoned from the
+// page's screen, which need not start at the page's top left as a desktop's does.
 void FitOnPage(QWidget* form, QSize designed, QPoint place)
 {
     const QScreen* screen = form->screen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
+    place += screen->geometry().topLeft();
     const QSize frame = form->frameGeometry().size() - form->size();
     const QSize room = area.size() - frame;
     const QSize size = designed.boundedTo(room).expandedTo(QSize(1, 1));
@@ -108,14 +110,17 @@ void ShowMainForm(QWidget* form, Qt::WindowStates state, bool visible)
     // designed size and place.
     form->setVisible(true);
     // The form has placed itself as it does on any screen; the page may be smaller than the
-    // window, and it changes size as the browser's window does or the phone turns.
+    // window, and it changes size as the browser's window does or the phone turns. The frame
+    // is known once the window has been shown.
     const QSize designed = form->size();
+    const QPoint place = form->pos();
     const QPointer<QWidget> guarded(form);
-    const auto refit = [guarded, designed] {
+    const auto refit = [guarded, designed, place] {
         if (guarded)
-            FitOnPage(guarded, designed, guarded->frameGeometry().topLeft());
+            FitOnPage(guarded, designed, place);
     };
     refit();
+    QTimer::singleShot(0, form, refit);
     if (QScreen* screen = form->screen())
         QObject::connect(screen, &QScreen::availableGeometryChanged, form, refit);
     // Ready: the event loop runs and the browser has drawn the window's first frame. The mark
@@ -140,7 +145,7 @@ std::optional<QMargins> FrameMargins(QWidget*)
 }
 
 // The page says so, once Qt has finished with the window's elements.
-void LastWindowClosed()
+void ProgramEnded()
 {
     emscripten::val window = emscripten::val::global("window");
     const emscripten::val ended =

@@ -117,7 +117,7 @@ std::optional<QMargins> FrameMargins(QWidget* window)
                     outer.right - origin.x - client.right, outer.bottom - origin.y - client.bottom);
 }
 
-void LastWindowClosed() {}
+void ProgramEnded() {}
 
 bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text)
 {

@@ -52,7 +52,7 @@ class Browser:
     """One headless Chromium with a fresh profile."""
 
     def __init__(self, width=1280, height=800, scale=1, mobile=False, lang="en-US", extra=(),
-                 scripts=True):
+                 scripts=True, wasm=True):
         self.profile = tempfile.mkdtemp(prefix="wyrmtally-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
@@ -73,6 +73,10 @@ class Browser:
                   "mobile": mobile})
         if mobile:
             self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        if not wasm:
+            # As a browser without WebAssembly, or with it turned off, shows the page.
+            self.cdp("Page.addScriptToEvaluateOnNewDocument",
+                     {"source": "delete globalThis.WebAssembly;"})
         if not scripts:
             self.cdp("Emulation.setScriptExecutionDisabled", {"value": True})
 

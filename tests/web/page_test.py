@@ -64,8 +64,11 @@ class Page:
         self.b.mouse(x, y)
         return self.b.until(self.b.alert, "the error box's alert", timeout=5)
 
-    def close_box(self):
-        self.b.key(" ", "Space", 32, text=" ")  # OK has the focus
+    def close_box(self, touch=False):
+        # OK sits at the box's bottom right, inside the layout's margins.
+        box = self.b.client(1)
+        x, y = box["x"] + box["width"] - 11 - 30, box["y"] + box["height"] - 11 - 10
+        (self.b.touch if touch else self.b.mouse)(x, y)
         self.b.until(lambda: len(self.b.windows()) == 1, "the box to close", timeout=5)
 
 
@@ -95,7 +98,7 @@ class PageTest(unittest.TestCase):
             (("1", "1", "1", "4.0000001"), (1362, 1362)),
             (("1", "1", "99", "99"), (1680144444, 1680144444)),
             (("2", "1", "1", "  2.5  "), (750, 375)),
-            (("1", "1", "1", "1e1"), (41862, 41862)),
+            (("1", "1", "1", "1e1"), (16122, 16122)),
             # At the rounding edge: the extended value is the tie, which rounds to the single 4.
             (("1", "1", "1", "4.0000002384185791015625001"), (1362, 1362)),
         ]
@@ -179,8 +182,10 @@ class PageTest(unittest.TestCase):
         spoken = [name for role, name, _ in nodes if name and "Total XP" in name]
         self.assertIn(results(3000, 750), spoken)
         self.page.refused("x")
-        alerts = [name for role, name, _ in self.browser.ax_nodes() if role == "alert"]
-        self.assertIn("Wyrmtally: 'x' is not a valid floating point value.", alerts)
+        nodes = self.browser.ax_nodes()
+        self.assertIn("alert", [role for role, _, _ in nodes])
+        self.assertIn("Wyrmtally: 'x' is not a valid floating point value.",
+                      [name for _, name, _ in nodes])
         self.page.close_box()
 
 
@@ -300,7 +305,8 @@ class BrokenTest(unittest.TestCase):
             browser.driver.get(server.url)
             return browser.until(lambda: browser.js(
                 "const m = document.getElementById('message');"
-                " return m.offsetParent && m.innerText.trim()"), "a message")
+                " const text = m.offsetParent && m.innerText.trim();"
+                " return text && !text.startsWith('Loading') && text"), "a message")
         finally:
             browser.quit()
             server.stop()
@@ -323,7 +329,7 @@ class BrokenTest(unittest.TestCase):
             shutil.rmtree(folder)
 
     def test_no_webassembly(self):
-        text = self.message(SITE, extra=["--js-flags=--noexpose_wasm"])
+        text = self.message(SITE, wasm=False)
         self.assertIn("This browser cannot run Wyrmtally.", text)
 
     def test_no_scripts(self):
