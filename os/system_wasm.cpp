@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -34,22 +36,23 @@ void LanguageChanged()
 void FitOnPage(QWidget* form, QSize designed, QPoint place)
 {
     const QScreen* screen = form->screen();
-    if (!screen)
+    const QWindow* window = form->windowHandle();
+    if (!screen || !window)
         return;
     const QRect area = screen->availableGeometry();
     place += screen->geometry().topLeft();
-    const QSize frame = form->frameGeometry().size() - form->size();
-    const QSize room = area.size() - frame;
-    const QSize size = designed.boundedTo(room).expandedTo(QSize(1, 1));
-    if (size != form->size())
-        form->resize(size);
-    const QSize outer = size + frame;
+    // The title bar and border Qt draws on the page, which the widget does not count.
+    const QMargins frame = window->frameMargins();
+    const QSize around(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize size = designed.boundedTo(area.size() - around).expandedTo(QSize(1, 1));
+    const QSize outer = size + around;
     const int left =
         std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
     const int top =
         std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
-    if (form->frameGeometry().topLeft() != QPoint(left, top))
-        form->move(left, top);
+    const QRect client(QPoint(left + frame.left(), top + frame.top()), size);
+    if (form->geometry() != client)
+        form->setGeometry(client);
 }
 
 // Called at the start of the frame after the window's first: that one has been drawn.
@@ -113,7 +116,11 @@ void ShowMainForm(QWidget* form, Qt::WindowStates state, bool visible)
     // window, and it changes size as the browser's window does or the phone turns. The frame
     // is known once the window has been shown.
     const QSize designed = form->size();
-    const QPoint place = form->pos();
+    // The designed place of the outer frame, as the form's description holds it.
+    const QVariant left = form->property("Left");
+    const QVariant top = form->property("Top");
+    const QPoint place = left.isValid() && top.isValid() ? QPoint(left.toInt(), top.toInt())
+                                                         : form->frameGeometry().topLeft();
     const QPointer<QWidget> guarded(form);
     const auto refit = [guarded, designed, place] {
         if (guarded)

@@ -38,7 +38,7 @@
   // Offline after the first visit: the service worker keeps every file.
   if ('serviceWorker' in navigator && window.isSecureContext) {
     navigator.serviceWorker.register('service-worker.js').then(registration => {
-      const active = () => document.getElementById('offline').hidden = false;
+      const active = () => document.getElementById('offline').classList.add('ready');
       if (registration.active)
         active();
       else
