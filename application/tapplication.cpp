@@ -45,6 +45,7 @@ void ShowHandlerError(std::exception_ptr error) noexcept
 TApplication::TApplication(int argc, char** argv)
     : QApplication(IgnoreArguments(argc, argv), ignoredArgv)
 {
+    System::AddFaces();
     InstallAccessibility();
     UseDecimalSymbol(System::DecimalSymbol());
     System::WatchSettingChanges();

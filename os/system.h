@@ -22,6 +22,10 @@ namespace System {
 // command of a shortcut or of the program that started it; elsewhere there is none.
 Qt::WindowStates StartUpWindowState();
 
+// Makes the faces the window is drawn in known to Qt where the system lacks them: a browser
+// page has none of a desktop's, so the window's fallback face comes with the program.
+void AddFaces();
+
 // The decimal symbol as the user's regional settings hold it now. Windows' own setting is
 // read there: GetLocaleInfo, behind QLocale, may keep what it read first (Wine's does), and a
 // change must show while the program runs.

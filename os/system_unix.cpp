@@ -81,6 +81,8 @@ Qt::WindowStates StartUpWindowState()
     return Qt::WindowNoState;
 }
 
+void AddFaces() {}
+
 QString DecimalSymbol()
 {
     return QLocale::system().decimalPoint();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QLocale>
 #include <QPointer>
 #include <QScreen>
@@ -85,6 +86,11 @@ namespace System {
 Qt::WindowStates StartUpWindowState()
 {
     return Qt::WindowNoState;
+}
+
+void AddFaces()
+{
+    QFontDatabase::addApplicationFont(QStringLiteral(":/faces/LiberationSans-Regular.ttf"));
 }
 
 // The browser's first language, as the page would format numbers for it; Qt reads the same

@@ -75,6 +75,8 @@ Qt::WindowStates StartUpWindowState()
     return Qt::WindowNoState;
 }
 
+void AddFaces() {}
+
 QString DecimalSymbol()
 {
     wchar_t symbol[16] = {};

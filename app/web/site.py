@@ -101,10 +101,12 @@ def main():
             text = fill(f.read(), values)
         with open(os.path.join(o.site, name), "w", encoding="utf-8", newline="\n") as f:
             f.write(text)
-    # The service worker keeps every other file, and its cache is named by the version, the
+    # The service worker keeps the page's files, and its cache is named by the version, the
     # commit and what the files hold, so that any new build replaces the cached one.
+    # The source archive is a download, not part of the page: fetched when asked for, not on
+    # every first visit.
     kept = sorted(os.path.relpath(os.path.join(folder, f), o.site).replace(os.sep, "/")
-                  for folder, _, files in os.walk(o.site) for f in files)
+                  for folder, _, files in os.walk(o.site) for f in files if f != SOURCE_NAME)
     values["CACHE"] = f"wyrmtally-{o.version}-{o.commit}-{digest(o.site, kept)[:12]}"
     values["FILES"] = ",\n".join(f'    "./{name}"' for name in ["", *kept])
     with open(os.path.join(o.pages, "service-worker.js.in"), encoding="utf-8") as f:

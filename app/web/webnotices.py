@@ -20,6 +20,7 @@ QT_CORE = shared.QT_CORE
 QT_GUI = [ident for ident in shared.QT_GUI if ident != "xserverhelper"] + ["dejayvu"]
 
 EMSCRIPTEN_COPYRIGHT = "/usr/share/doc/emscripten/copyright"
+LIBERATION_COPYRIGHT = "/usr/share/doc/fonts-liberation/copyright"
 # The parts of emscripten that are linked into the program: its JavaScript run-time and the
 # system libraries (musl's C library, LLVM's C++ library and run-time support).
 EMSCRIPTEN_PARTS = ["*", "system/lib/libc/musl/*", "system/lib/libcxx/*",
@@ -88,6 +89,9 @@ def write_notices(out, own_licence, qt_source, qt_version, source_name, commit):
         text += "".join(shared.qt_entry(entries, ident, "wyrmtally.wasm", shown)
                         for ident in QT_CORE + QT_GUI)
         text += emscripten_entry()
+        text += (f"{RULE}\nLiberation Sans Regular (in wyrmtally.wasm), the face the window is "
+                 "drawn in, unchanged from\nDebian's fonts-liberation package\n\n"
+                 f"{shared.read(LIBERATION_COPYRIGHT)}\n")
     except shared.Missing as missing:
         raise LookupError(str(missing)) from None
     with open(out, "w", encoding="utf-8", newline="\n") as f:
