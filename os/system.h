@@ -70,6 +70,11 @@ bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text);
 // reads the caption and the message to a screen reader; elsewhere nothing is needed.
 void Alert(const QString& caption, const QString& text);
 
+// Whether typing reaches a field through an input method, as an on-screen keyboard's text does:
+// in a browser page all of it does, and a field that takes no input method takes no typing.
+// There a field that wants digits asks the page's keyboard for them (Qt::ImhDigitsOnly).
+bool TypesThroughInputMethod();
+
 // Whether the system runs the program's event loop itself once main has returned, rather than
 // main running it. A browser page does: main must return for the page to go on, and the
 // application object lives on after it.

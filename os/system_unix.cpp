@@ -118,6 +118,11 @@ bool ShowErrorBox(QWidget*, const QString&, const QString&)
 
 void Alert(const QString&, const QString&) {}
 
+bool TypesThroughInputMethod()
+{
+    return false;
+}
+
 bool EventLoopAfterMain()
 {
     return false;

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QInputMethodQueryEvent>
 #include <QLocale>
 #include <QPointer>
 #include <QScreen>
@@ -72,6 +74,26 @@ void FirstFrame(emscripten::val)
         "requestAnimationFrame", emscripten::val::module_property("wyrmtallyFrameDrawn"));
 }
 
+// Qt's page types through one hidden text input of its own, and does not pass a field's wish
+// for digits on: the input's inputmode asks the on-screen keyboard for them while such a field
+// has the focus.
+void AskKeyboardFor(QObject* focus)
+{
+    emscripten::val input =
+        emscripten::val::global("document")
+            .call<emscripten::val>("querySelector", std::string("body > input[type=text]"));
+    if (input.isNull() || input.isUndefined())
+        return;
+    QInputMethodQueryEvent query(Qt::ImHints);
+    if (focus)
+        QCoreApplication::sendEvent(focus, &query);
+    const auto hints = static_cast<Qt::InputMethodHints>(query.value(Qt::ImHints).toInt());
+    if (hints & Qt::ImhDigitsOnly)
+        input.call<void>("setAttribute", std::string("inputmode"), std::string("numeric"));
+    else
+        input.call<void>("removeAttribute", std::string("inputmode"));
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(wyrmtally_system)
@@ -136,6 +158,7 @@ void ShowMainForm(QWidget* form, Qt::WindowStates state, bool visible)
     QTimer::singleShot(0, form, refit);
     if (QScreen* screen = form->screen())
         QObject::connect(screen, &QScreen::availableGeometryChanged, form, refit);
+    QObject::connect(qGuiApp, &QGuiApplication::focusObjectChanged, form, &AskKeyboardFor);
     // Ready: the event loop runs and the browser has drawn the window's first frame. The mark
     // is what the start-up benchmark times.
     QTimer::singleShot(0, form, [] {
@@ -182,6 +205,11 @@ void Alert(const QString& caption, const QString& text)
     region.set("textContent", text.isEmpty()
                                   ? std::string()
                                   : (caption + QStringLiteral(": ") + text).toStdString());
+}
+
+bool TypesThroughInputMethod()
+{
+    return true;
 }
 
 bool EventLoopAfterMain()

@@ -134,6 +134,11 @@ bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text)
 
 void Alert(const QString&, const QString&) {}
 
+bool TypesThroughInputMethod()
+{
+    return false;
+}
+
 bool EventLoopAfterMain()
 {
     return false;

@@ -243,9 +243,15 @@ class TouchTest(unittest.TestCase):
             up = (area["x"] + 24 + 41 - ARROW_WIDTH / 2, area["y"] + 24 + 22 / 4)
             browser.touch(*up)
             self.assertEqual(page.generate(touch=True), results(53892, 26946))
-            # Digits from the on-screen keyboard reach a whole-number field.
-            page.fill("CSpinEdit1", "2", touch=True)  # "22"
+            # Digits from the on-screen keyboard reach a whole-number field, which asks the
+            # keyboard for digits and drops what its key filter refuses.
+            page.fill("CSpinEdit1", "2x", touch=True)  # "22"
+            keyboard = "return document.querySelector('body > input[type=text]')" \
+                       "?.getAttribute('inputmode')"
+            self.assertEqual(browser.js(keyboard), "numeric")
             self.assertEqual(page.generate(touch=True), results(53892, 2449))
+            page.fill("Edit1", "", touch=True)
+            self.assertIsNone(browser.js(keyboard))
             browser.driver.save_screenshot(os.path.join(SHOTS, "touch-phone.png"))
         finally:
             browser.quit()
