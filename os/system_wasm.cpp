@@ -1,5 +1,6 @@
 #include "os/system.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
@@ -159,6 +160,9 @@ void ShowMainForm(QWidget* form, Qt::WindowStates state, bool visible)
     if (QScreen* screen = form->screen())
         QObject::connect(screen, &QScreen::availableGeometryChanged, form, refit);
     QObject::connect(qGuiApp, &QGuiApplication::focusObjectChanged, form, &AskKeyboardFor);
+    // Qt's page builds its accessibility tree from the application's root object once its
+    // screen reader switch is pressed, and is told of none by itself.
+    QAccessible::setRootObject(qApp);
     // Ready: the event loop runs and the browser has drawn the window's first frame. The mark
     // is what the start-up benchmark times.
     QTimer::singleShot(0, form, [] {

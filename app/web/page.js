@@ -90,8 +90,20 @@
       // Qt's screen reader switch is the first thing in the window; a screen reader that
       // reaches the page finds the controls at once.
       const switchClass = '.hidden-visually-read-by-screen-reader';
-      const host = screen.querySelector('#qt-shadow-container');
-      (host?.shadowRoot ?? screen).querySelector(switchClass)?.click();
+      const root = screen.querySelector('#qt-shadow-container')?.shadowRoot ?? screen;
+      // Qt writes a field's name as the content of its input, where no screen reader looks;
+      // the name becomes the input's label.
+      const label = () => {
+        for (const input of root.querySelectorAll('.qt-window-a11y-container input')) {
+          const name = input.textContent.trim();
+          if (name && input.getAttribute('aria-label') !== name)
+            input.setAttribute('aria-label', name);
+        }
+      };
+      new MutationObserver(label).observe(root, {subtree: true, childList: true,
+                                                 characterData: true});
+      root.querySelector(switchClass)?.click();
+      label();
     }, error => broken(String(error && error.message || error)));
   };
   document.body.append(script);

@@ -177,6 +177,19 @@ class PageTest(unittest.TestCase):
             "the program to start again")
 
     def test_accessibility(self):
+        nodes = self.browser.ax_nodes()
+        controls = [(role, name) for role, name, _ in nodes
+                    if role in ("spinbutton", "textbox", "button") and name]
+        for control in [("spinbutton", "Party size"), ("spinbutton", "Party level"),
+                        ("spinbutton", "Monster count"), ("textbox", "Challenge rating"),
+                        ("button", "Generate")]:
+            self.assertIn(control, controls)
+        # A value set through the page's element for the field ends within 1 to 99.
+        self.browser.shadow(
+            "const input = root.querySelector('input[aria-label=\"Party size\"]');"
+            " input.value = '150'; input.dispatchEvent(new Event('change'));")
+        self.browser.settle(0.2)
+        self.assertEqual(self.page.generate(), results(300, 3))
         self.assertEqual(self.page.run("4", "5", "2", "5"), results(3000, 750))
         nodes = self.browser.ax_nodes()
         spoken = [name for role, name, _ in nodes if name and "Total XP" in name]
