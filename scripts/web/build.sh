@@ -15,6 +15,11 @@ qt="$(scripts/web/qt.sh)"
 qt_source="$(scripts/web/qt.sh source)"
 EMSDK="$(scripts/web/qt.sh emsdk)"
 export EMSDK EM_CONFIG="$EMSDK/.emscripten" NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+# CMake keeps the toolchain a build folder was first made with: a new Qt needs a new folder.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -qF "$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    "$build/CMakeCache.txt"; then
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 # No path of this checkout reaches the program.
 flags="-ffile-prefix-map=$PWD/=."
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF \
