@@ -5,7 +5,9 @@ Usage: uia_test.py --packages DIR --probe PROBE.exe --client UIACLIENT.exe --sou
 
 The program runs from the portable zip in DIR. uiaclient.exe reads its window through UI
 Automation's client API: the four fields by name and control type, then, after real key and
-mouse events (xdotool) enter a party and press Generate, the panels' numbers. The
+mouse events (xdotool) enter a party and press Generate, the panels' numbers; and a screen
+reader's edit through the value pattern of a field the user is not in, then Generate (Wine
+10's client sets no value: the test says so, and leaves those rows to a client that can). The
 notification that tells a screen reader the results is seen in Wine's own report of
 UiaRaiseNotificationEvent: Wine 10 takes the call and passes no event on, so no client can
 listen for it there. That the provider the notification is raised on is the window's own
@@ -43,6 +45,20 @@ NOTIFICATION = re.compile(r'UiaRaiseNotificationEvent \((\w+), (\d+), (\d+), L"(
 # where Qt's bridge passes no announcement on (ActionCompleted, ImportantMostRecent), or Qt's
 # own bridge from Qt 6.8 on, for an assertive announcement (Other, ImportantAll).
 RAISED = {(2, 1, True), (4, 0, False)}
+# A screen reader's edit through the value pattern into a field the user is not in (the focus
+# is in Challenge rating), then Generate: (field, text, the challenge rating typed first, the
+# panels). The other fields are at 1; each row's rating keeps its panels apart from the row's
+# before. Each row says what it would show if the field took the text unclamped.
+SET_VALUES = [
+    # the "Division by zero." box
+    ("Party size", "0", "4", ("1362", "1362")),
+    # level 150: an award of 1
+    ("Party level", "150", "95", ("28482", "28482")),
+    # -12150 / -12150
+    ("Monster count", "-3", "6", ("4050", "4050")),
+]
+# uiaclient's exit code when the system has the value pattern's functions only as stubs.
+STUB = 3
 # Wine reports the calls of its stubs on the fixme channel.
 TRACE = "-all,fixme+uiautomation"
 
@@ -148,6 +164,41 @@ def check_app(wine, probe, client, program):
         raise Failure(f"notifications by the end: {notifications(wine.log.name)}")
 
 
+def check_set_values(wine, probe, client, program):
+    running = WineProgram(wine, probe, wine.start(program))
+    running.window()
+    for field, text, rating, (total, each) in SET_VALUES:
+        for (_, _, place), start in zip(FIELDS, ("1", "1", "1", rating)):
+            running.type_into(place, start)
+        done = wine.run(client, "setvalue", CAPTION, field, text, check=False, timeout=60)
+        # The client's own lines; Wine's are said again there.
+        error = "; ".join(line for line in done.stderr.decode(errors="replace").splitlines()
+                          if line.strip() and not line.startswith("wine:"))
+        if done.returncode == STUB:
+            print(f"note: this UI Automation sets no value ({error}); the fields' values set "
+                  f"from outside were not tried")
+            break
+        if done.returncode != 0:
+            raise Failure(f"setting {field} to {text!r} ({done.returncode}): {error}")
+        running.click(GENERATE)
+
+        def written():
+            elements = tree(wine, client)
+            return elements if panels(elements) == [total, each] else None
+
+        try:
+            elements = wait(f"panels {total} and {each}", written)
+        except Failure:
+            box = running.error_boxes()
+            raise Failure(f"{field} set to {text!r}, then Generate: panels "
+                          f"{panels(tree(wine, client))}, want {[total, each]}"
+                          f"{f'; an error box says {box[0]}' if box else ''}") from None
+        print(f"{field} set to {text!r} through the value pattern, then Generate: panels "
+              f"{panels(elements)}")
+    if running.close() != 0:
+        raise Failure("exit code not 0 on close")
+
+
 def check_source(wine, test, folder):
     # Qt's DLLs are found beside the program.
     shutil.copy(test, folder)
@@ -173,6 +224,8 @@ def checks(options):
             wine.boot()
             wine.set_decimal(".")
             return [run_check("UI Automation", check_app, wine, probe, client, program),
+                    run_check("values set from outside", check_set_values, wine, probe, client,
+                              program),
                     run_check("notification source", check_source, wine, options.source_test,
                               os.path.dirname(program))]
         finally:
