@@ -243,6 +243,25 @@ class PlacementTest(unittest.TestCase):
                     browser.quit()
 
 
+    def test_follows_the_page(self):
+        # A browser window made narrow, as a phone turned upright, and wide again.
+        browser = Browser(1280, 800)
+        try:
+            browser.open(self.server.url)
+            places = []
+            for width, height in [(390, 844), (1280, 800)]:
+                browser.cdp("Emulation.setDeviceMetricsOverride",
+                            {"width": width, "height": height, "deviceScaleFactor": 1,
+                             "mobile": False})
+                browser.settle(1.0)
+                window, screen = browser.windows()[0], browser.screen()
+                self.assertLessEqual(window["x"] + window["width"], screen["width"] + 0.5)
+                places.append(round(window["x"] - screen["x"]))
+            self.assertEqual(places, [390 - 292, 388])
+        finally:
+            browser.quit()
+
+
 class TouchTest(unittest.TestCase):
     def test_touch(self):
         server = Server(SITE)
