@@ -56,8 +56,8 @@ int Spacing(const QStyle* style, QStyle::PixelMetric metric)
 // A title and a close button, as a message box asks for: where Qt draws the title bar itself
 // (on Wayland), a dialog would otherwise offer to minimise and maximise a box of fixed size.
 ErrorBox::ErrorBox(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       icon_(new QLabel(this)), text_(new QTextEdit(this))
 {
     setModal(true);
