@@ -26,6 +26,8 @@ void Announcer::Notify()
         announcement.setPoliteness(QAccessible::AnnouncementPoliteness::Assertive);
         QAccessible::updateAccessibility(&announcement);
     }
+    // Where Qt's bridge passes the announcement on to no one (a browser page).
+    System::Announce(window_, message_);
 #else
     // Before Qt had announcements: the notification is shown anew, and a screen reader reads a
     // notification that appears. Qt's UI Automation bridge passes that event on to no one, so

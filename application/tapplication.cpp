@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <string>
@@ -44,6 +45,7 @@ void ShowHandlerError(std::exception_ptr error) noexcept
 TApplication::TApplication(int argc, char** argv)
     : QApplication(IgnoreArguments(argc, argv), ignoredArgv)
 {
+    System::AddFaces();
     InstallAccessibility();
     UseDecimalSymbol(System::DecimalSymbol());
     System::WatchSettingChanges();
@@ -68,15 +70,19 @@ void TApplication::AddForm(std::unique_ptr<TForm> form)
     forms_.push_back(std::move(form));
     if (!mainForm_) {
         mainForm_ = created;
+        created->installEventFilter(this);
         System::ShowMainForm(created, System::StartUpWindowState(), created->Visible());
     } else if (created->Visible()) {
         created->show();
     }
 }
 
-void TApplication::Run()
+bool TApplication::Run()
 {
+    if (System::EventLoopAfterMain())
+        return false;
     exec();
+    return true;
 }
 
 void TApplication::ShowError(std::exception_ptr error, Abort abort) noexcept
@@ -96,22 +102,45 @@ void TApplication::ShowError(std::exception_ptr error, Abort abort) noexcept
         QWidget* owner = active ? active.data() : nullptr;
         if (!owner && mainForm_ && mainForm_->isVisible())
             owner = mainForm_;
-        if (!System::ShowErrorBox(owner, Title(), *text)) {
-            // One box serves every error; one raised while it is open gets a box of its own.
-            if (errorBox_ && errorBox_->isVisible()) {
-                ErrorBox nested;
-                nested.Run(Title(), *text, owner);
-            } else {
-                if (!errorBox_)
-                    errorBox_ = new ErrorBox;
-                errorBox_->Run(Title(), *text, owner);
-            }
+        if (System::ShowErrorBox(owner, Title(), *text)) {
+            if (active)
+                active->activateWindow();
+            return;
         }
-        if (active)
-            active->activateWindow();
+        // One box serves every error; one raised while it is open gets a box of its own,
+        // which goes when it closes.
+        ErrorBox* box = errorBox_;
+        if (box && box->isVisible()) {
+            box = new ErrorBox;
+            box->setAttribute(Qt::WA_DeleteOnClose);
+        } else if (!box) {
+            box = errorBox_ = new ErrorBox;
+        }
+        // The window that was active is active again once the box has closed, whether Run
+        // waited for that or returned with the box open.
+        connect(
+            box, &QDialog::finished, this,
+            [active] {
+                if (active)
+                    active->activateWindow();
+            },
+            Qt::SingleShotConnection);
+        box->Run(Title(), *text, owner);
     } catch (...) {
         qCritical("The error box could not be shown");
     }
+}
+
+// Closing the main form ends the program. Qt says so only from inside its own event loop,
+// which a browser page does not run; a hidden form that is not minimised has been closed.
+bool TApplication::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mainForm_ && event->type() == QEvent::Hide)
+        QTimer::singleShot(0, this, [this] {
+            if (mainForm_ && !mainForm_->isVisible() && !mainForm_->isMinimized())
+                System::ProgramEnded();
+        });
+    return QApplication::eventFilter(watched, event);
 }
 
 bool TApplication::event(QEvent* event)

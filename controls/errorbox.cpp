@@ -2,6 +2,7 @@
 
 #include "controls/installedface.h"
 #include "controls/outerframe.h"
+#include "os/system.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -114,7 +115,11 @@ void ErrorBox::Run(const QString& title, const QString& message, QWidget* owner)
     Fit(area, frame);
     Place(owner, area, frame);
     ok_->setFocus(Qt::OtherFocusReason);
-    exec();
+    // Where no nested loop can run, the box opens as modal all the same and OK closes it.
+    if (System::ModalLoops())
+        exec();
+    else
+        show();
 }
 
 QString ErrorBox::ShownText() const
@@ -190,4 +195,11 @@ void ErrorBox::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     QAccessibleEvent alert(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
+    System::Alert(windowTitle(), ShownText());
+}
+
+void ErrorBox::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    System::Alert(windowTitle(), QString());
 }

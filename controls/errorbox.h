@@ -18,7 +18,8 @@ class ErrorBox : public QDialog {
 public:
     explicit ErrorBox(QWidget* parent = nullptr);
 
-    // Shows `message` over `owner` (the window that was active, or none) until OK is pressed.
+    // Shows `message` over `owner` (the window that was active, or none) until OK is pressed;
+    // where the system runs no nested event loop, it returns at once with the box open.
     void Run(const QString& title, const QString& message, QWidget* owner);
 
     const QString& Message() const { return message_; }
@@ -28,6 +29,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QSize AssumedFrame() const;

@@ -3,6 +3,7 @@
 #include "controls/tspinbutton.h"
 #include "conversions/decimalseparator.h"
 #include "conversions/intconversion.h"
+#include "os/system.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -25,8 +26,13 @@ constexpr int buttonWidth = 15;
 TCSpinEdit::TCSpinEdit(QWidget* parent) : TEdit(parent), button_(new TSpinButton(this))
 {
     // Typed keys are filtered below; pasted or dropped text is not, and needs not be,
-    // since reading converts any text or falls back to the minimum.
-    setAttribute(Qt::WA_InputMethodEnabled, false);
+    // since reading converts any text or falls back to the minimum. Where typing comes through
+    // an input method (a browser page, an on-screen keyboard), the field takes one, asks it
+    // for digits, and filters its text as it filters keys.
+    const bool inputMethod = System::TypesThroughInputMethod();
+    setAttribute(Qt::WA_InputMethodEnabled, inputMethod);
+    if (inputMethod)
+        setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
     setTextMargins(0, 0, buttonWidth, 0);
     connect(button_, &TSpinButton::Pressed, this, &TCSpinEdit::EnteredByOtherPart);
     connect(button_, &TSpinButton::UpClick, this, &TCSpinEdit::UpClick);
@@ -173,6 +179,21 @@ void TCSpinEdit::dropEvent(QDropEvent* event)
 
 void TCSpinEdit::inputMethodEvent(QInputMethodEvent* event)
 {
+    // What an input method commits passes the key filter, character by character.
+    const QString commit = event->commitString();
+    if (!IsValidText(commit)) {
+        QApplication::beep();
+        QString kept;
+        for (QChar c : commit)
+            if (IsValidChar(c))
+                kept += c;
+        QInputMethodEvent filtered(event->preeditString(), event->attributes());
+        filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
+        TEdit::inputMethodEvent(&filtered);
+        if (!kept.isEmpty())
+            EditedFromOutside();
+        return;
+    }
     TEdit::inputMethodEvent(event);
     // Text still being composed is not the field's yet.
     if (!event->commitString().isEmpty())

@@ -81,6 +81,8 @@ Qt::WindowStates StartUpWindowState()
     return Qt::WindowNoState;
 }
 
+void AddFaces() {}
+
 QString DecimalSymbol()
 {
     return QLocale::system().decimalPoint();
@@ -107,9 +109,28 @@ std::optional<QMargins> FrameMargins(QWidget*)
     return std::nullopt;
 }
 
+void ProgramEnded() {}
+
 bool ShowErrorBox(QWidget*, const QString&, const QString&)
 {
     return false;
+}
+
+void Alert(const QString&, const QString&) {}
+
+bool TypesThroughInputMethod()
+{
+    return false;
+}
+
+bool EventLoopAfterMain()
+{
+    return false;
+}
+
+bool ModalLoops()
+{
+    return true;
 }
 
 void Announce(QWidget*, const QString&) {}

@@ -75,6 +75,8 @@ Qt::WindowStates StartUpWindowState()
     return Qt::WindowNoState;
 }
 
+void AddFaces() {}
+
 QString DecimalSymbol()
 {
     wchar_t symbol[16] = {};
@@ -117,6 +119,8 @@ std::optional<QMargins> FrameMargins(QWidget* window)
                     outer.right - origin.x - client.right, outer.bottom - origin.y - client.bottom);
 }
 
+void ProgramEnded() {}
+
 bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text)
 {
     if (!NativeWindows() || !FitsTheSystemBox(text))
@@ -125,6 +129,23 @@ bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text)
     const UINT style = MB_OK | MB_ICONERROR | (ownerWindow ? MB_APPLMODAL : MB_TASKMODAL);
     MessageBoxW(ownerWindow, reinterpret_cast<LPCWSTR>(text.utf16()),
                 reinterpret_cast<LPCWSTR>(caption.utf16()), style);
+    return true;
+}
+
+void Alert(const QString&, const QString&) {}
+
+bool TypesThroughInputMethod()
+{
+    return false;
+}
+
+bool EventLoopAfterMain()
+{
+    return false;
+}
+
+bool ModalLoops()
+{
     return true;
 }
 

@@ -140,6 +140,9 @@ namespace System {
 
 void Announce(QWidget* window, const QString& message)
 {
+    // From Qt 6.8 on, Qt's own bridge raises the notification from the announcement.
+    if (QT_VERSION >= QT_VERSION_CHECK(6, 8, 0))
+        return;
     const Uia& uia = Functions();
     if (!uia.raiseNotificationEvent || !window || !NativeWindows())
         return;

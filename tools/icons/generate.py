@@ -282,6 +282,13 @@ def main():
         subprocess.run(['rsvg-convert', '-w', str(size), '-h', str(size), '-o', str(path), str(svg)],
                        check=True)
         wrote(path)
+    # The page's manifest asks for 192 and 512 pixels, from the drawing that the 256 one is.
+    for size in (192, 512):
+        path = ROOT / 'app' / 'web' / 'icons' / ('wyrmtally-%d.png' % size)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        subprocess.run(['rsvg-convert', '-w', str(size), '-h', str(size), '-o', str(path),
+                        str(sources[256])], check=True)
+        wrote(path)
     write_ico(APP / 'mainicon.ico', [paletted(wyrm[32], 4)])
     # 16-colour images first, then 256-colour, each from small to large.
     die = [from_grid(DIE_PIXELS[16], DIE_COLOURS), from_grid(DIE_PIXELS[32], DIE_COLOURS),

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Builds Qt's base module for WebAssembly once, from Debian's own source package of the same
+# version as the host's Qt tools, with Debian's emscripten, and installs it into a cache outside
+# the repository. Prints the install prefix. A later run with the same package versions and
+# configure line reuses it. Runs on Debian 13 (./web.sh takes it into a Debian 13 root on 12).
+# `qt.sh source` prints the source tree instead; `qt.sh emsdk` the emsdk-shaped folder that
+# Qt's and the program's builds find emscripten through.
+# Environment: WYRMTALLY_CACHE (default ${XDG_CACHE_HOME:-$HOME/.cache}/wyrmtally), JOBS.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+cache="${WYRMTALLY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/wyrmtally}"
+jobs="${JOBS:-$(nproc)}"
+
+version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
+upstream="${version%%+*}"
+emscripten="$(dpkg-query -W -f='${Version}' emscripten)"
+llvm="$(dpkg-query -W -f='${Version}' "$(dpkg-query -W -f='${Depends}' emscripten |
+    grep -o 'clang-[0-9]*' | head -n 1)" 2>/dev/null || echo unknown)"
+binaryen="$(dpkg-query -W -f='${Version}' binaryen)"
+. /etc/os-release
+
+# Emscripten's own build of its system libraries (libc, libc++ with WebAssembly exceptions and
+# their like) is kept per version, outside /usr, where the first link writes it.
+em_cache="$cache/emscripten-cache/$emscripten-$llvm-$binaryen"
+# Qt finds emscripten as an emsdk: $EMSDK/.emscripten and the tools under
+# upstream/emscripten. Symlinks to Debian's tools give that shape.
+emsdk_dir() {
+    local dir="$cache/emsdk/$emscripten"
+    if [ ! -f "$dir/.complete" ]; then
+        rm -rf "$dir"
+        mkdir -p "$dir/upstream" "$em_cache"
+        ln -s /usr/share/emscripten "$dir/upstream/emscripten"
+        ln -s /usr/bin "$dir/upstream/bin"
+        # Debian's configuration, with the cache moved to where the build may write.
+        # Qt reads EMSCRIPTEN_ROOT as a path below $EMSDK.
+        {
+            grep -v '^FROZEN_CACHE' /usr/share/emscripten/.emscripten
+            echo "CACHE = '$em_cache'"
+            echo "FROZEN_CACHE = False"
+            echo "EMSCRIPTEN_ROOT = '/upstream/emscripten'"
+        } >"$dir/.emscripten"
+        touch "$dir/.complete"
+    fi
+    echo "$dir"
+}
+
+configure_args=(
+    -release -optimize-size -static -opensource -confirm-license
+    -platform wasm-emscripten -qt-host-path /usr
+    -nomake examples -nomake tests
+    -feature-wasm-exceptions -no-feature-thread
+    -no-dbus -no-feature-sql -no-feature-network -no-feature-printsupport
+    -no-feature-concurrent -no-feature-xml -no-feature-testlib
+    -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -no-icu
+)
+cmake_args=(
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+)
+key="$(printf '%s\n' "$version" "$emscripten" "$llvm" "$binaryen" "${configure_args[@]}" \
+    "${cmake_args[@]}" | sha256sum | cut -c1-12)"
+prefix="$cache/qt-$upstream-wasm-$key"
+
+# A private apt configuration with deb-src entries for the mirrors the machine already uses,
+# so nothing system-wide changes and the source comes from where the binaries come from.
+source_tree() {
+    local apt_dir="$cache/apt-$VERSION_CODENAME"
+    mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial" "$apt_dir/archives/partial"
+    "$here/../windows/deb-src.sh" >"$apt_dir/sources/deb-src.sources"
+    local apt_opts=(
+        -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources"
+        -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache::Archives="$apt_dir/archives"
+        -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= -o Debug::NoLocking=1
+    )
+    local src="$cache/src/qt6-base-$version"
+    (
+        flock 9
+        if [ ! -f "$src/.complete" ]; then
+            rm -rf "$src"
+            mkdir -p "$src"
+            apt-get "${apt_opts[@]}" -q update >&2
+            (cd "$src" && apt-get "${apt_opts[@]}" -q source "qt6-base=$version" >&2)
+            touch "$src/.complete"
+        fi
+    ) 9>"$cache/src/.lock-qt6-base-$version"
+    find "$src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1
+}
+mkdir -p "$cache/src"
+case "${1:-}" in
+source)
+    source_tree
+    exit 0
+    ;;
+emsdk)
+    emsdk_dir
+    exit 0
+    ;;
+esac
+if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
+tree="$(source_tree)"
+EMSDK="$(emsdk_dir)"
+# Emscripten's JavaScript steps load Debian's node modules; a node that is not Debian's own
+# does not look there.
+export EMSDK EM_CONFIG="$EMSDK/.emscripten" NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+build="$cache/build/qt-$upstream-wasm-$key"
+rm -rf "$build" "$prefix"
+mkdir -p "$build"
+(
+    cd "$build"
+    "$tree/configure" -prefix "$prefix" "${configure_args[@]}" -- "${cmake_args[@]}"
+    cmake --build . --parallel "$jobs"
+    cmake --install .
+) >&2
+cp -r "$tree/LICENSES" "$prefix/LICENSES"
+touch "$prefix/.complete"
+rm -rf "$build"
+echo "$prefix"

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Serves a site folder on 127.0.0.1, as a static web host would: each file with its type
+(the .wasm as application/wasm), nothing else. A browser treats 127.0.0.1 as secure, so the
+service worker and the app install work as over HTTPS.
+
+Usage: serve.py FOLDER [--port N]   (port 0: any free one, printed on the first line)
+"""
+
+import argparse
+import functools
+import http.server
+import sys
+
+TYPES = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript; charset=utf-8",
+    ".css": "text/css; charset=utf-8",
+    ".wasm": "application/wasm",
+    ".webmanifest": "application/manifest+json",
+    ".json": "application/json",
+    ".png": "image/png",
+    ".svg": "image/svg+xml",
+    ".txt": "text/plain; charset=utf-8",
+    ".gz": "application/gzip",
+    ".zip": "application/zip",
+}
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
+
+    def log_message(self, format, *args):
+        pass
+
+
+def server(folder, port=0):
+    handler = functools.partial(Handler, directory=folder)
+    return http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("folder")
+    parser.add_argument("--port", type=int, default=8022)
+    options = parser.parse_args()
+    httpd = server(options.folder, options.port)
+    print(f"http://127.0.0.1:{httpd.server_address[1]}/", flush=True)
+    try:
+        httpd.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
