@@ -123,6 +123,8 @@ bool TCSpinEdit::IsValidChar(QChar c) const
         return true; // Backspace and the other control keys
     if (!editorEnabled_)
         return false;
+    // The decimal separator passes as in any numeric field; a whole number never has one, so
+    // text with it does not convert and reads as the minimum, which is safe.
     return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == DecimalSeparator();
 }
 

@@ -25,6 +25,9 @@ TForm::TForm(QWidget* parent) : QScrollArea(parent), client_(new QWidget)
     setWidgetResizable(true);
     setFocusPolicy(Qt::NoFocus);
     setWidget(client_);
+    // What the scroll area made for itself (its viewport and scroll bars); the description
+    // then creates the controls on the form, and AdoptControls moves every other child into
+    // the client area.
     ownChildren_ = children();
 }
 

@@ -178,7 +178,9 @@ void ShowMainForm(QWidget* form, Qt::WindowStates state, bool visible)
         return;
     }
     auto* application = new ApplicationWindow(form);
-    // It goes with the form, before the form's own window, which it owns.
+    // It goes with the form, before the form's own window, which it owns. QWindow::setParent
+    // takes a window and hides QObject's; the cast makes the form its owner as an object only,
+    // so it is deleted with the form without becoming a child window of it.
     static_cast<QObject*>(application)->setParent(form);
     applicationWindow = application;
     application->Show(state, visible);

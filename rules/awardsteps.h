@@ -20,6 +20,8 @@ template <typename Number> Number AwardBeforeFloor(int partyLevel, float challen
         award = 300 * cr;
     }
     const Number above = cr - level;
+    // At exactly three above, the bonus is 18 * 3^2 = 162, the square's, not the cube's 486
+    // that the next step gives just past it.
     if (above == 3)
         award = 300 * cr + 162;
     if (above > 3)
