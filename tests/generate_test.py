@@ -104,6 +104,15 @@ class Running:
     def boxes(self):
         return self.x.visible_windows(BOX_CAPTION)
 
+    def wait_panels(self, expected):
+        """Waits for the panels to read `expected`, as soon after a press as a user looks."""
+        try:
+            wait_until(f"the panels reading {expected}", lambda: self.panels() == expected,
+                       self.program, timeout=3)
+        except Failure:
+            raise Failure(f"the panels read {self.panels()}, expected {expected}"
+                          f"{'; an error box is open' if self.boxes() else ''}") from None
+
 
 def in_one_program(session, program_path, checks):
     """Runs each (name, check, arguments) on one copy of the program, started anew only after
@@ -161,12 +170,7 @@ def check_way(running, session, way, typed, expected, left):
     running.x.keys("ctrl+a", "BackSpace")
     running.x.type(typed)
     press_generate(running, way, session)
-    try:
-        wait_until(f"the panels reading {expected}", lambda: running.panels() == expected,
-                   running.program, timeout=3)
-    except Failure:
-        raise Failure(f"the panels read {running.panels()}, expected {expected}"
-                      f"{'; an error box is open' if running.boxes() else ''}") from None
+    running.wait_panels(expected)
     if running.boxes():
         raise Failure("an error box is open")
     if running.value("Party size") != left:
@@ -266,13 +270,7 @@ def check_outside_edit(running, session, how, field, text, offset, rating, holds
     wait_until(f"{field} holding {holds}", lambda: running.value(field) == holds,
                running.program, timeout=3)
     press(running.node(GENERATE_NAME))
-    panels = dict(zip(("Total XP:", "For each:"), expected))
-    try:
-        wait_until(f"the panels reading {panels}", lambda: running.panels() == panels,
-                   running.program, timeout=3)
-    except Failure:
-        raise Failure(f"the panels read {running.panels()}, expected {panels}"
-                      f"{'; an error box is open' if running.boxes() else ''}") from None
+    running.wait_panels(dict(zip(("Total XP:", "For each:"), expected)))
 
 
 def checks(program_path):

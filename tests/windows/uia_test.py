@@ -103,6 +103,14 @@ def panels(elements):
     return [e.name for e in elements if e.type == TEXT and re.fullmatch(r"\d+", e.name)]
 
 
+def panels_reading(wine, client, total, each):
+    """A condition for wait(): the tree, once the panels read `total` and `each`."""
+    def written():
+        elements = tree(wine, client)
+        return elements if panels(elements) == [total, each] else None
+    return written
+
+
 def notifications(log_path):
     with open(log_path, encoding="utf-8", errors="replace") as log:
         return NOTIFICATION.findall(log.read())
@@ -128,12 +136,8 @@ def check_app(wine, probe, client, program):
         for (_, _, place), text in zip(FIELDS, entered):
             running.type_into(place, text)
         running.click(GENERATE)
-        def written():
-            elements = tree(wine, client)
-            return elements if panels(elements) == [total, each] else None
-
         try:
-            elements = wait(f"panels {total} and {each}", written)
+            elements = wait(f"panels {total} and {each}", panels_reading(wine, client, total, each))
         except Failure:
             raise Failure(f"after {entered}: {tree(wine, client)}") from None
         check_fields(elements, entered)
@@ -181,13 +185,8 @@ def check_set_values(wine, probe, client, program):
         if done.returncode != 0:
             raise Failure(f"setting {field} to {text!r} ({done.returncode}): {error}")
         running.click(GENERATE)
-
-        def written():
-            elements = tree(wine, client)
-            return elements if panels(elements) == [total, each] else None
-
         try:
-            elements = wait(f"panels {total} and {each}", written)
+            elements = wait(f"panels {total} and {each}", panels_reading(wine, client, total, each))
         except Failure:
             box = running.error_boxes()
             raise Failure(f"{field} set to {text!r}, then Generate: panels "
