@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The built program as a screen reader sees it: its accessibility tree over AT-SPI.
 
-Usage: accessibility_test.py PROGRAM
+Usage: accessibility_test.py PROGRAM [CHECK...] [-k PATTERN], or accessibility_test.py --list
 
 In a private session (Xvfb, a D-Bus session bus and the accessibility bus on it), starts
 PROGRAM with accessibility on, drives it with real X key events, and reads names, roles, values, label
@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspitree import application, labelled_by, panels, pyatspi, showing, walk  # noqa: E402
 from mainwindow import (APP_NAME, CAPTION, CAPTIONS, FIELDS, FIRST_FIELD,  # noqa: E402
                         PANEL_LABELS, main_window)
-from xsession import Failure, Session, run, run_check, wait_until  # noqa: E402
+from xsession import Check, Failure, Group, Session, run, wait_until  # noqa: E402
 
 # What the panels read after Up in Party size and Generate: a party of 2 at level 1 against
 # one monster of CR 1.
@@ -39,7 +39,7 @@ def check_inputs(tree):
                               f"{value.minimumValue}..{value.maximumValue}, expected 1 in 1..99")
 
 
-def check_tree(session, program_path):
+def check_tree(program_path, session):
     x = session.x
     program = session.start(program_path)
     try:
@@ -73,11 +73,9 @@ def check_tree(session, program_path):
         program.stop()
 
 
-def checks(program_path):
-    with Session("wyrmtally-a11y-test-", accessibility=True) as session:
-        session.adopt()
-        return [run_check("the tree a screen reader reads", check_tree, session, program_path)]
+CHECKS = [Group(lambda _program_path: Session("wyrmtally-a11y-test-", accessibility=True).adopt(),
+                [Check("the tree a screen reader reads", check_tree)])]
 
 
 if __name__ == "__main__":
-    sys.exit(run(checks))
+    sys.exit(run(CHECKS))

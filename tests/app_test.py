@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The built program on its own X server, driven only with real X events.
 
-Usage: app_test.py PROGRAM
+Usage: app_test.py PROGRAM [CHECK...] [-k PATTERN], or app_test.py --list
 
 In a private session (Xvfb with no window manager, the session's own D-Bus bus), runs each
 check against a fresh copy of PROGRAM: the window it maps, the error box that a refused
@@ -17,8 +17,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from mainwindow import (BOX_CAPTION, CAPTION, FIRST_FIELD, PLACE, SIZE, WM_CLASS,  # noqa: E402
                         main_window)
-from xsession import (WAIT, Failure, Session, program_command, run, run_check,  # noqa: E402
-                      wait_until)
+from xsession import (WAIT, Check, Failure, Group, Session, program_command,  # noqa: E402
+                      run, wait_until)
 
 # The program takes no options: none of these, Qt's own included, may change what it does.
 IGNORED_ARGUMENTS = [
@@ -114,55 +114,47 @@ def check_no_display(program_path, env):
         raise Failure(f"expected one line naming DISPLAY and WAYLAND_DISPLAY, got:\n{done.stderr}")
 
 
-def in_program(check, session, program_path, arguments=()):
+def in_program(program_path, session, check, arguments=()):
     """Runs check(x, program) on a fresh copy of the program in the session."""
-    def run():
-        program = session.start(program_path, arguments)
-        try:
-            check(session.x, program)
-        finally:
-            program.stop()
-    return run
+    program = session.start(program_path, arguments)
+    try:
+        check(session.x, program)
+    finally:
+        program.stop()
 
 
-def session_checks(program_path, session, label):
-    checks = [(f"{label}: a refused challenge rating opens the error box",
-               check_refused_rating_opens_error_box, [])]
-    checks += [(f"{label}: start-up and close with {name}", check_start_and_close, arguments)
-               for name, arguments in IGNORED_ARGUMENTS]
-    return [run_check(name, in_program(check, session, program_path, arguments))
-            for name, check, arguments in checks]
+def without_display(program_path, session, change):
+    env = dict(session.env)
+    for variable, value in change.items():
+        if value is None:
+            env.pop(variable, None)
+        else:
+            env[variable] = value
+    check_no_display(program_path, env)
 
 
-def no_display_checks(program_path, session):
-    results = []
-    for name, change in NO_DISPLAY:
-        env = dict(session.env)
-        for variable, value in change.items():
-            if value is None:
-                env.pop(variable, None)
-            else:
-                env[variable] = value
-        results.append(run_check(f"no display, {name}: one line and a clean exit",
-                                 check_no_display, program_path, env))
-    return results
+def in_session(bus="private"):
+    return lambda _program_path: Session("wyrmtally-app-test-", bus=bus)
 
 
-def checks(program_path):
+CHECKS = [
     # As a desktop session runs it: its own session bus.
-    with Session("wyrmtally-app-test-") as session:
-        results = session_checks(program_path, session, "session bus")
-        results += no_display_checks(program_path, session)
+    Group(in_session(), [
+        Check("session bus: a refused challenge rating opens the error box", in_program,
+              check_refused_rating_opens_error_box),
+        *[Check(f"session bus: start-up and close with {name}", in_program,
+                check_start_and_close, arguments)
+          for name, arguments in IGNORED_ARGUMENTS],
+        *[Check(f"no display, {name}: one line and a clean exit", without_display, change)
+          for name, change in NO_DISPLAY]]),
     # As over ssh -X: a display but no bus to be reached, with an address that leads nowhere
     # and with none at all.
-    for bus in ("unreachable", "unset"):
-        with Session("wyrmtally-app-test-", bus=bus) as session:
-            results += [run_check(f"{bus} bus: {name}", in_program(check, session, program_path))
-                        for name, check in (("start-up and close", check_start_and_close),
-                                            ("the error box",
-                                             check_refused_rating_opens_error_box))]
-    return results
+    *[Group(in_session(bus), [
+        Check(f"{bus} bus: start-up and close", in_program, check_start_and_close),
+        Check(f"{bus} bus: the error box", in_program, check_refused_rating_opens_error_box)])
+      for bus in ("unreachable", "unset")],
+]
 
 
 if __name__ == "__main__":
-    sys.exit(run(checks))
+    sys.exit(run(CHECKS))

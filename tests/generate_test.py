@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Generate on the built program, pressed every way a user can, with real X events and AT-SPI.
 
-Usage: generate_test.py PROGRAM
+Usage: generate_test.py PROGRAM [CHECK...] [-k PATTERN], or generate_test.py --list
 
 In a private session (Xvfb, a D-Bus session bus and the accessibility bus on it), starts
 PROGRAM once for each way of pressing, once for the held arrow and once for the long
@@ -27,7 +27,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspitree import application_of, control, panels, press, pyatspi, walk  # noqa: E402
 from mainwindow import (BOX_CAPTION, FIRST_FIELD, GENERATE, GENERATE_NAME,  # noqa: E402
                         LEVEL_UP_ARROW, MONSTERS, PARTY, RATING, main_window)
-from xsession import Failure, Session, die_with_parent, run, run_check, wait_until  # noqa: E402
+from xsession import (Check, Failure, Group, Session, die_with_parent, run,  # noqa: E402
+                      wait_until)
 
 WAYS = ("mouse", "Tab and Space", "accessibility action", "click into an inactive window")
 # Typed into Party size: what the panels show then, and what the field is left holding. One
@@ -72,16 +73,21 @@ class Running:
     """One copy of the program, its window and its accessibility tree."""
 
     def __init__(self, session, program_path):
-        self.x = session.x
+        self.session, self.x = session, session.x
         self.program = session.start(program_path)
         try:
             self.window = main_window(self.x, self.program)
             self.app = wait_until("the program on the accessibility bus",
                                   lambda: application_of(self.program), self.program)
-            self.focus_first_field()
         except BaseException:
             self.program.stop()
             raise
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.program.stop()
 
     def focus_first_field(self):
         self.x.click(self.window, *FIRST_FIELD)
@@ -114,31 +120,17 @@ class Running:
                           f"{'; an error box is open' if self.boxes() else ''}") from None
 
 
-def in_one_program(session, program_path, checks):
+def in_one_program(checks):
     """Runs each (name, check, arguments) on one copy of the program, started anew only after
-    a check that failed, so that one fault does not spoil the checks after it."""
-    running, results = None, []
+    a check that failed, so that one fault does not spoil the checks after it. Each check
+    starts with the focus in the first field, as the program starts."""
+    def on_the_program(_program_path, _session, running, check, *arguments):
+        running.focus_first_field()
+        check(running, *arguments)
 
-    def run(check, arguments):
-        nonlocal running
-        if running is None:
-            running = Running(session, program_path)
-        else:
-            running.focus_first_field()
-        try:
-            check(running, *arguments)
-        except Failure:
-            running.program.stop()
-            running = None
-            raise
-
-    try:
-        for name, check, arguments in checks:
-            results.append(run_check(name, run, check, arguments))
-    finally:
-        if running is not None:
-            running.program.stop()
-    return results
+    return Group(lambda program_path, session: Running(session, program_path),
+                 [Check(name, on_the_program, check, *arguments)
+                  for name, check, arguments in checks], anew=True)
 
 
 def press_generate(running, way, session):
@@ -166,10 +158,10 @@ def press_generate(running, way, session):
             other.wait()
 
 
-def check_way(running, session, way, typed, expected, left):
+def check_way(running, way, typed, expected, left):
     running.x.keys("ctrl+a", "BackSpace")
     running.x.type(typed)
-    press_generate(running, way, session)
+    press_generate(running, way, running.session)
     running.wait_panels(expected)
     if running.boxes():
         raise Failure("an error box is open")
@@ -257,14 +249,14 @@ def drag_text(running, session, text, field, offset):
         source.stop()
 
 
-def check_outside_edit(running, session, how, field, text, offset, rating, holds, expected):
+def check_outside_edit(running, how, field, text, offset, rating, holds, expected):
     # The fields at 1, the row's rating set, and the focus in Challenge rating.
     for name in ("Party size", "Party level", "Monster count"):
         running.node(name).queryValue().currentValue = 1
     running.node("Challenge rating").queryEditableText().setTextContents(rating)
     running.x.click(running.window, *RATING)
     if how == DROP:
-        drag_text(running, session, text, field, offset)
+        drag_text(running, running.session, text, field, offset)
     else:
         running.node(field).queryEditableText().setTextContents(text)
     wait_until(f"{field} holding {holds}", lambda: running.value(field) == holds,
@@ -273,27 +265,20 @@ def check_outside_edit(running, session, how, field, text, offset, rating, holds
     running.wait_panels(dict(zip(("Total XP:", "For each:"), expected)))
 
 
-def checks(program_path):
-    with Session("wyrmtally-generate-test-", accessibility=True,
-                 screen="1280x1024x24") as session:
-        session.adopt()
-        # One program for each way of pressing, one for the held arrow (it leaves the level
-        # stepped) and one for the long messages.
-        results = []
-        for way in WAYS:
-            results += in_one_program(session, program_path, [
-                (f"{way}, {typed!r} typed", check_way, (session, way, typed, expected, left))
-                for typed, expected, left in TYPED])
-        results += in_one_program(session, program_path, [
-            ("a held arrow stops at the error box", check_held_arrow, ())])
-        results += in_one_program(session, program_path, [
-            (f"an error box over {name} fits the screen", check_long_message, (text,))
-            for name, text in LONG_TEXTS])
-        results += in_one_program(session, program_path, [
-            (f"{text!r} {how} into {field}", check_outside_edit, (session, how, field, text, *row))
-            for how, field, text, *row in OUTSIDE])
-    return results
+# One program for each way of pressing, one for the held arrow (it leaves the level stepped)
+# and one for the long messages.
+CHECKS = [Group(lambda _program_path: Session("wyrmtally-generate-test-", accessibility=True,
+                                              screen="1280x1024x24").adopt(), [
+    *[in_one_program([(f"{way}, {typed!r} typed", check_way, (way, typed, expected, left))
+                      for typed, expected, left in TYPED])
+      for way in WAYS],
+    in_one_program([("a held arrow stops at the error box", check_held_arrow, ())]),
+    in_one_program([(f"an error box over {name} fits the screen", check_long_message, (text,))
+                    for name, text in LONG_TEXTS]),
+    in_one_program([(f"{text!r} {how} into {field}", check_outside_edit, (how, field, text, *row))
+                    for how, field, text, *row in OUTSIDE]),
+])]
 
 
 if __name__ == "__main__":
-    sys.exit(run(checks))
+    sys.exit(run(CHECKS))

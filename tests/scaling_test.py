@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The built program's window at 100%, 150% and 200%, on screens it fits and screens it does not.
 
-Usage: scaling_test.py PROGRAM
+Usage: scaling_test.py PROGRAM [CHECK...] [-k PATTERN], or scaling_test.py --list
 
 For each row, a private session (tests/xsession.py) with its own Xvfb of the row's size, the
 scale asked for as a desktop asks for it (QT_SCALE_FACTOR, or Xft.dpi among the X resources),
@@ -18,7 +18,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_test import close_and_check_exit  # noqa: E402
 from mainwindow import PLACE, SIZE, main_window  # noqa: E402
-from xsession import (Failure, Session, die_with_parent, run, run_check,  # noqa: E402
+from xsession import (Check, Failure, Session, die_with_parent, run,  # noqa: E402
                       wait_steady, wait_until)
 
 # (what the row shows, screen, how the scale is asked for, the scale, the window manager)
@@ -112,10 +112,9 @@ def check_case(program_path, screen, by, scale, manager):
             program.stop()
 
 
-def checks(program_path):
-    return [run_check(name, check_case, program_path, screen, by, scale, manager)
-            for name, screen, by, scale, manager in CASES]
+CHECKS = [Check(name, check_case, screen, by, scale, manager)
+          for name, screen, by, scale, manager in CASES]
 
 
 if __name__ == "__main__":
-    sys.exit(run(checks))
+    sys.exit(run(CHECKS))

@@ -2,7 +2,8 @@
 """The built program as a blind user hears it: Orca, with its default settings, speaking
 through speech-dispatcher into a file.
 
-Usage: screenreader_test.py PROGRAM BARE_MAIN_WINDOW
+Usage: screenreader_test.py PROGRAM BARE_MAIN_WINDOW [CHECK...] [-k PATTERN], or
+       screenreader_test.py --list
 
 In a private session (Xvfb, a D-Bus session bus, the accessibility bus, Orca and its own
 speech-dispatcher), starts PROGRAM, drives it with real X key events and checks what Orca
@@ -11,6 +12,7 @@ and checks that Orca presents both windows alike. If Orca cannot run here, the t
 and fails.
 """
 
+import contextlib
 import os
 import re
 import subprocess
@@ -19,7 +21,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from mainwindow import CAPTION, FIRST_FIELD, main_window  # noqa: E402
-from xsession import WAIT, Failure, Session, run, run_check, wait_until  # noqa: E402
+from xsession import WAIT, Check, Failure, Group, Session, run, wait_until  # noqa: E402
 
 # Orca is done with a step once it has said what was expected and then nothing for this long.
 QUIET = 0.6
@@ -178,42 +180,61 @@ def check_window_switch(x, speech, window, bare_path, session):
                       f"{heard_bare!r}, so expected {expected!r}")
 
 
-def check_steps(session, program_path, bare_path):
-    """Runs the steps in one program, each after the one before it, then the window switch."""
-    speech, x = session.speech, session.x
-    orca = orca_major()
-    program = session.start(program_path)
-    try:
-        window = main_window(x, program)
-        # Nothing is announced before the user does anything, results least of all.
-        time.sleep(QUIET)
-        said = speech.spoken()
-        if said != [session.screen_reader.READY]:
-            raise Failure(f"Orca said {said[1:]} at start-up, before any key")
-        x.click(window, *FIRST_FIELD)
-        quiet_after(speech, len(said), [control(orca, "Party size", SPIN, "1")], WAIT)
-        results = [run_check(name, check_step, x, speech, action, expected, forbidden)
-                   for name, action, expected, forbidden in steps(orca)]
-        return results + [run_check("switching to the window, as to a stock main window",
-                                    check_window_switch, x, speech, window, bare_path, session)]
-    finally:
-        program.stop()
-
-
 def versions():
     done = subprocess.run(["dpkg-query", "-W", "-f", "${Package} ${Version}\n", "orca",
                            "speech-dispatcher"], capture_output=True, text=True, timeout=WAIT)
     return done.stdout.strip().replace("\n", ", ")
 
 
-def checks(program_path, bare_path):
+class Listening:
+    """Orca in a session of its own, and the program it has heard start, the focus in its
+    first field."""
+
+    def __init__(self, session, orca, program, window):
+        self.session, self.orca, self.program, self.window = session, orca, program, window
+        self.x, self.speech = session.x, session.speech
+
+
+@contextlib.contextmanager
+def listening(program_path, _bare_path):
     with Session("wyrmtally-orca-test-", accessibility=True, screen_reader=True) as session:
         try:
-            return check_steps(session, program_path, bare_path)
+            speech, x = session.speech, session.x
+            orca = orca_major()
+            program = session.start(program_path)
+            try:
+                window = main_window(x, program)
+                # Nothing is announced before the user does anything, results least of all.
+                time.sleep(QUIET)
+                said = speech.spoken()
+                if said != [session.screen_reader.READY]:
+                    raise Failure(f"Orca said {said[1:]} at start-up, before any key")
+                x.click(window, *FIRST_FIELD)
+                quiet_after(speech, len(said), [control(orca, "Party size", SPIN, "1")], WAIT)
+                yield Listening(session, orca, program, window)
+            finally:
+                program.stop()
         finally:
-            print(f"Orca said ({versions()}):", *session.speech.spoken(), sep="\n  ",
-                  flush=True)
+            print(f"Orca said ({versions()}):", *session.speech.spoken(), sep="\n  ", flush=True)
+
+
+def check_nth_step(_program_path, _bare_path, heard, number):
+    _, action, expected, forbidden = steps(heard.orca)[number]
+    check_step(heard.x, heard.speech, action, expected, forbidden)
+
+
+def check_switch(_program_path, bare_path, heard):
+    check_window_switch(heard.x, heard.speech, heard.window, bare_path, heard.session)
+
+
+# Each step after the one before it in one program, then the window switch. The steps' names
+# are the same for every Orca; several say the same, so each carries its number.
+CHECKS = [Group(listening, [
+    *[Check(f"step {number + 1}: {name}", check_nth_step, number)
+      for number, (name, *_) in enumerate(steps(orca=0))],
+    Check("switching to the window, as to a stock main window", check_switch),
+], sequential=True)]
 
 
 if __name__ == "__main__":
-    sys.exit(run(checks, usage="PROGRAM BARE_MAIN_WINDOW"))
+    sys.exit(run(CHECKS, usage="PROGRAM BARE_MAIN_WINDOW"))

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The built program native on Wayland: weston's headless backend and Qt's Wayland plugin.
 
-Usage: wayland_test.py PROGRAM CLOSE_MODULE
+Usage: wayland_test.py PROGRAM CLOSE_MODULE [CHECK...] [-k PATTERN], or wayland_test.py --list
 
 In a private Wayland session (tests/wlsession.py), drives PROGRAM through AT-SPI, the only
 input weston's headless backend has: a party of 4 at level 5 against 2 monsters of CR 5 gives
@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspitree import application_of, control, panels, press, pyatspi, walk  # noqa: E402
 from mainwindow import BOX_CAPTION, CAPTION, GENERATE_NAME  # noqa: E402
 from wlsession import WaylandSession  # noqa: E402
-from xsession import WAIT, Failure, run, run_check, wait_until  # noqa: E402
+from xsession import WAIT, Check, Failure, Group, run, wait_until  # noqa: E402
 
 PLUGINS = "/usr/lib/x86_64-linux-gnu/qt6/plugins"
 # The program's requests to the compositor, as WAYLAND_DEBUG prints them: objects are
@@ -55,7 +55,7 @@ def box_parent(program):
     return (mains[0], boxes[0]["parent"]) if len(mains) == 1 and len(boxes) == 1 else None
 
 
-def check_session(session, program_path):
+def check_session(program_path, _close_module, session):
     # WAYLAND_DEBUG prints every request the program sends the compositor.
     program = session.start(program_path, env=dict(session.env, WAYLAND_DEBUG="client"))
     try:
@@ -140,7 +140,7 @@ def check_start_up_line(program_path, env, expected):
     return done.stderr.splitlines()
 
 
-def check_missing_plugin(session, program_path, unset):
+def check_missing_plugin(program_path, _close_module, session, unset):
     env = {name: value for name, value in session.env.items() if name not in unset}
     lines = check_start_up_line(without_wayland_plugin(session, program_path), env,
                                 ["Wayland display", "qt6-wayland", "not installed"])
@@ -148,17 +148,13 @@ def check_missing_plugin(session, program_path, unset):
         raise Failure("expected one line, got:\n" + "\n".join(lines))
 
 
-def checks(program_path, close_module):
-    with WaylandSession("wyrmtally-wayland-test-", close_module) as session:
-        session.adopt()
-        results = [run_check("Wayland: Generate, the error box over its window, close",
-                             check_session, session, program_path)]
+CHECKS = [Group(lambda _program_path, close_module: WaylandSession(
+    "wyrmtally-wayland-test-", close_module).adopt(), [
+        Check("Wayland: Generate, the error box over its window, close", check_session),
         # As Qt picks its plugin: asked for Wayland, or left to choose with no X display.
-        for name, unset in (("asked for", ()), ("chosen", ("QT_QPA_PLATFORM",))):
-            results.append(run_check(f"no Wayland plugin, {name}: one line naming it",
-                                     check_missing_plugin, session, program_path, unset))
-    return results
+        *[Check(f"no Wayland plugin, {name}: one line naming it", check_missing_plugin, unset)
+          for name, unset in (("asked for", ()), ("chosen", ("QT_QPA_PLATFORM",)))]])]
 
 
 if __name__ == "__main__":
-    sys.exit(run(checks, "PROGRAM CLOSE_MODULE"))
+    sys.exit(run(CHECKS, "PROGRAM CLOSE_MODULE"))

@@ -8,6 +8,7 @@ behaves the same whether or not the machine has a bus, a display or a window man
 Every wait is bounded by WAIT seconds, and every process started here dies with its parent.
 """
 
+import argparse
 import contextlib
 import ctypes
 import os
@@ -101,21 +102,144 @@ def summary(results):
     return 1 if failed else 0
 
 
+class Check:
+    """One named check. It is called with the command line's arguments, then what each group
+    around it set up (outermost first), then its own `arguments`; a Failure fails it."""
+
+    def __init__(self, name, function, *arguments):
+        self.name, self.function, self.arguments = name, function, arguments
+
+    def names(self):
+        return [self.name]
+
+
+class Group:
+    """Checks that share a set-up: setup(*what is around it) gives a context manager, entered
+    before the first of the checks that runs and left after the last, whose value each check
+    gets (setup=None: nothing to share). A Failure while it is made ends the run.
+
+    anew=True: after a check that failed the set-up is left and made again for the next, so
+    that one fault does not spoil the checks after it; a Failure while it is made then fails
+    only the check it was made for.
+    sequential=True: each check builds on the ones before it, so a check chosen alone runs
+    after all of those; they report only a failure, as a note, and count for nothing."""
+
+    def __init__(self, setup, checks, anew=False, sequential=False):
+        self.setup, self.checks = setup, checks
+        self.anew, self.sequential = anew, sequential
+
+    def names(self):
+        return [name for check in self.checks for name in check.names()]
+
+
+REPORT, QUIET = "report", "quiet"
+
+
+def _run(item, context, how):
+    """Runs what of `item` `how` asks for ({name: REPORT or QUIET}); returns the reported
+    results."""
+    if isinstance(item, Check):
+        if item.name not in how:
+            return []
+        if how[item.name] == REPORT:
+            return [run_check(item.name, item.function, *context, *item.arguments)]
+        try:
+            item.function(*context, *item.arguments)
+        except Failure as failure:
+            print(f"note: {item.name} (run before the checks chosen) failed: {failure}",
+                  flush=True)
+        return []
+    names = item.names()
+    if item.sequential and any(name in how for name in names):
+        last = max(names.index(name) for name in names if name in how)
+        how = dict(how, **{name: QUIET for name in names[:last] if name not in how})
+    results = []
+    with contextlib.ExitStack() as stack:
+        made = None
+        for check in item.checks:
+            if not any(name in how for name in check.names()):
+                continue
+            if made is None:
+                try:
+                    made = (stack.enter_context(item.setup(*context)),) if item.setup else ()
+                except Failure as failure:
+                    if not item.anew or not isinstance(check, Check):
+                        raise
+                    if how[check.name] == REPORT:
+                        print(f"FAIL {check.name}: {failure}", flush=True)
+                        results.append(False)
+                    continue
+            ran = _run(check, context + made, how)
+            results += ran
+            if item.anew and False in ran:
+                stack.close()
+                made = None
+    return results
+
+
+def _choose(names, chosen, patterns):
+    """{name: REPORT} for the checks named or matched; exits with the list on a name that is
+    no check's, or a pattern that matches none."""
+    def refuse(message):
+        listing = "\n  ".join(names)
+        sys.exit(f"{sys.argv[0]}: {message}; the checks are:\n  {listing}")
+
+    if not chosen and not patterns:
+        return dict.fromkeys(names, REPORT)
+    unknown = [name for name in chosen if name not in names]
+    if unknown:
+        refuse(f"no check named {', '.join(map(repr, unknown))}")
+    wanted = set(chosen)
+    for pattern in patterns:
+        try:
+            found = {name for name in names if re.search(pattern, name, re.IGNORECASE)}
+        except re.error as error:
+            refuse(f"-k {pattern!r} is no regular expression: {error}")
+        if not found:
+            refuse(f"-k {pattern!r} matches no check")
+        wanted |= found
+    return {name: REPORT for name in names if name in wanted}
+
+
 def run(checks, usage="PROGRAM", parser=None):
-    """A test program's main. Reads the command line, with `parser` or else as one argument for
-    each word of `usage`, and passes it to checks(), which returns what its run_check calls
-    did. A Failure out of checks(), such as a session that could not start, fails the run.
-    Returns the exit status."""
-    if parser:
-        arguments = [parser.parse_args()]
-    else:
-        arguments = sys.argv[1:]
-        if len(arguments) != len(usage.split()):
-            sys.exit(f"usage: {sys.argv[0]} {usage}")
+    """A test program's main: runs `checks`, a list of Check and Group, and returns the exit
+    status. The command line is read with `parser`, whose namespace is then the one argument,
+    or else as one argument for each word of `usage`; after them come the names of the checks
+    to run (all when none), -k patterns that choose them too, or --list, which prints their
+    names and needs no other argument. A Failure out of a shared set-up, such as a session
+    that could not start, fails the run."""
+    plan = Group(None, checks)
+    names = plan.names()
+    repeated = sorted({name for name in names if names.count(name) > 1})
+    if repeated:
+        raise ValueError(f"checks of the same name: {repeated}")
+    words = usage.split() if parser is None else []
+    if parser is None:
+        parser = argparse.ArgumentParser()
+        for word in words:
+            parser.add_argument(word.lower(), metavar=word)
+    # --help says what the program checks, as its own docstring does past its usage line.
+    parser.description = parser.description or re.sub(
+        r"\nUsage:.*?\n\n", "\n", sys.modules["__main__"].__doc__ or "", flags=re.DOTALL)
+    parser.formatter_class = argparse.RawDescriptionHelpFormatter
+    parser.add_argument("checks", nargs="*", default=[], metavar="CHECK",
+                        help="the name of a check to run (all when none is named)")
+    parser.add_argument("-k", action="append", default=[], metavar="PATTERN",
+                        help="run the checks whose names this regular expression finds "
+                        "(case-insensitive; repeated: any of them)")
+    parser.add_argument("--list", action="store_true",
+                        help="print the names of the checks, one a line, and run none")
+    # The names are the same whatever the program under test: --list needs no arguments.
+    if "--list" in sys.argv[1:] and not {"-h", "--help"} & set(sys.argv[1:]):
+        print(*names, sep="\n")
+        return 0
+    options = parser.parse_args()
+    how = _choose(names, options.checks, options.k)
+    arguments = [getattr(options, word.lower()) for word in words] if words else [options]
     # ctest ends a test that runs too long with SIGTERM: clean up as on any failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     try:
-        results = checks(*arguments)
+        results = _run(plan, tuple(arguments), how)
     except Failure as failure:
         print(f"FAIL {failure}", flush=True)
         return 1
@@ -299,10 +423,11 @@ class PrivateSession:
 
     def adopt(self):
         """Makes this process a client of the session, not of the machine's: for reading the
-        accessibility tree over the session's bus."""
+        accessibility tree over the session's bus. Returns the session."""
         for name in INHERITED:
             os.environ.pop(name, None)
         os.environ.update(self.env)
+        return self
 
     def start(self, program_path, arguments=(), env=None, host=False):
         """Starts a built program in the session, through the build's emulator if it has one;

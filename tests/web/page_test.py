@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The site in a real browser: Debian's Chromium, headless, on the page served from 127.0.0.1.
 
-Usage: page_test.py SITE_FOLDER [unittest options]
+Usage: page_test.py SITE_FOLDER [unittest options: test names, -k PATTERN], or page_test.py --list
 
 Each test opens the page afresh and works it as a person would: mouse, touch, keys and an input
 method's text through the DevTools protocol. Results are read where a person (or a screen
@@ -375,7 +375,20 @@ class BrokenTest(unittest.TestCase):
         self.assertIn("Wyrmtally needs JavaScript.", text)
 
 
+def test_names(suite):
+    for test in suite:
+        if isinstance(test, unittest.TestSuite):
+            yield from test_names(test)
+        else:
+            yield test.id().removeprefix("__main__.")
+
+
 if __name__ == "__main__":
+    # unittest takes names and -k already; --list, as the other app-level tests take it.
+    if "--list" in sys.argv[1:]:
+        print(*test_names(unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__])),
+              sep="\n")
+        sys.exit(0)
     SITE = os.path.abspath(sys.argv.pop(1))
     SHOTS = os.path.join(os.path.dirname(SITE), "test-shots")
     os.makedirs(SHOTS, exist_ok=True)

@@ -2,6 +2,7 @@
 """The Windows program as a Windows screen reader meets it: through UI Automation, under Wine.
 
 Usage: uia_test.py --packages DIR --probe PROBE.exe --client UIACLIENT.exe --source-test EXE
+                  [CHECK...] [-k PATTERN], or uia_test.py --list
 
 The program runs from the portable zip in DIR. uiaclient.exe reads its window through UI
 Automation's client API: the four fields by name and control type, then, after real key and
@@ -18,6 +19,7 @@ Qt's tree. Everything runs in a private Wine prefix on a private Xvfb; every wai
 """
 
 import argparse
+import contextlib
 import glob
 import os
 import re
@@ -28,7 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from mainwindow import CAPTION, GENERATE, LEVEL, MONSTERS, PARTY, RATING  # noqa: E402
 from wine_app_test import Probe, Wine, WineProgram, unpack_portable, wait  # noqa: E402
-from xsession import Failure, Session, run, run_check  # noqa: E402
+from xsession import Check, Failure, Group, Session, run  # noqa: E402
 
 # UI Automation's control type ids.
 SPINNER, EDIT, TEXT, BUTTON = 50016, 50004, 50020, 50000
@@ -208,7 +210,15 @@ def check_source(wine, test, folder):
                       f"{done.stderr.decode(errors='replace')}")
 
 
-def checks(options):
+class Prefix:
+    """The Wine prefix, booted, with the portable program and the tools in it."""
+
+    def __init__(self, wine, probe, client, program):
+        self.wine, self.probe, self.client, self.program = wine, probe, client, program
+
+
+@contextlib.contextmanager
+def booted(options):
     zips = glob.glob(os.path.join(options.packages, "*.zip"))
     if len(zips) != 1:
         raise Failure(f"want one zip in {options.packages}: run cpack first")
@@ -222,13 +232,20 @@ def checks(options):
             client = os.path.join(session.workdir, os.path.basename(options.client))
             wine.boot()
             wine.set_decimal(".")
-            return [run_check("UI Automation", check_app, wine, probe, client, program),
-                    run_check("values set from outside", check_set_values, wine, probe, client,
-                              program),
-                    run_check("notification source", check_source, wine, options.source_test,
-                              os.path.dirname(program))]
+            yield Prefix(wine, probe, client, program)
         finally:
             wine.stop()
+
+
+CHECKS = [Group(booted, [
+    Check("UI Automation",
+          lambda _, w: check_app(w.wine, w.probe, w.client, w.program)),
+    Check("values set from outside",
+          lambda _, w: check_set_values(w.wine, w.probe, w.client, w.program)),
+    Check("notification source",
+          lambda options, w: check_source(w.wine, options.source_test,
+                                          os.path.dirname(w.program))),
+])]
 
 
 if __name__ == "__main__":
@@ -237,4 +254,4 @@ if __name__ == "__main__":
     parser.add_argument("--probe", required=True)
     parser.add_argument("--client", required=True)
     parser.add_argument("--source-test", required=True)
-    sys.exit(run(checks, parser=parser))
+    sys.exit(run(CHECKS, parser=parser))

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The Windows program and its installer under Wine, on their own X server.
 
-Usage: wine_app_test.py --packages DIR --probe PROBE.exe --icons ICON_DIR
+Usage: wine_app_test.py --packages DIR --probe PROBE.exe --icons ICON_DIR [CHECK...]
+                        [-k PATTERN], or wine_app_test.py --list
 
 DIR holds what cpack built: the portable zip and the NSIS installer. The program is run from
 the unpacked zip, so the check also shows that the zip carries every DLL it needs; then the
@@ -16,6 +17,7 @@ whatever happens.
 """
 
 import argparse
+import contextlib
 import glob
 import os
 import re
@@ -33,7 +35,8 @@ from mainwindow import BOX_CAPTION, CAPTION, GENERATE, RATING  # noqa: E402
 # than Wine 8's.
 from mainwindow import PLACE as DESIGNED_PLACE  # noqa: E402
 from mainwindow import SIZE as DESIGNED_CLIENT  # noqa: E402
-from xsession import Failure, Session, die_with_parent, run, run_check, wait_until  # noqa: E402
+from xsession import (Check, Failure, Group, Session, die_with_parent, run,  # noqa: E402
+                      wait_until)
 
 WAIT = 20.0
 # Creating a Wine prefix and a silent install or uninstall take longer than anything else.
@@ -664,7 +667,17 @@ def unpack_portable(zip_path, workdir):
     return glob.glob(os.path.join(workdir, "portable", "*", "wyrmtally.exe"))[0]
 
 
-def checks(options):
+class Prefix:
+    """The Wine prefix, booted, with the portable program and the probe in it, and the folder
+    of the icons the program must show."""
+
+    def __init__(self, wine, probe, program, icons, installer, licence):
+        self.wine, self.probe, self.program, self.icons = wine, probe, program, icons
+        self.installer, self.licence = installer, licence
+
+
+@contextlib.contextmanager
+def booted(options):
     zips = glob.glob(os.path.join(options.packages, "*.zip"))
     installers = glob.glob(os.path.join(options.packages, "*.exe"))
     if len(zips) != 1 or len(installers) != 1:
@@ -681,29 +694,36 @@ def checks(options):
                 raise Failure("the prefix lacks the designed face, MS Sans Serif")
             with zipfile.ZipFile(zips[0]) as archive:
                 licence = archive.read(f"{os.path.basename(zips[0])[:-4]}/LICENSE.txt").decode()
-            steps = [
-                ("start, error box and exit",
-                 lambda: check_start_and_error_box(wine, probe, program, options.icons)),
-                ("show commands", lambda: check_show_commands(wine, probe, program)),
-                ("taskbar button", lambda: check_taskbar(wine, probe, program)),
-                ("live decimal separator",
-                 lambda: check_live_separator(wine, probe, wine.start(program))),
-                ("long error box at 144 DPI",
-                 lambda: check_long_box_at_144_dpi(wine, probe, program)),
-                ("installer", lambda: check_installer(wine, probe, installers[0], licence)),
-            ]
-            results = []
-            for name, check in steps:
-                results.append(run_check(name, check))
-                if not results[-1]:
-                    # A check that failed may leave windows behind; the next starts afresh.
-                    for process in wine.started:
-                        if process.poll() is None:
-                            process.kill()
-                    wine.run("wineboot", "-k", check=False)
-            return results
+            yield Prefix(wine, probe, program, options.icons, installers[0], licence)
         finally:
             wine.stop()
+
+
+def afresh_after_failure(check):
+    """check(prefix); a check that failed may leave windows behind, so the next starts
+    afresh."""
+    def checked(_options, prefix):
+        try:
+            check(prefix)
+        except Failure:
+            for process in prefix.wine.started:
+                if process.poll() is None:
+                    process.kill()
+            prefix.wine.run("wineboot", "-k", check=False)
+            raise
+    return checked
+
+
+CHECKS = [Group(booted, [Check(name, afresh_after_failure(check)) for name, check in [
+    ("start, error box and exit",
+     lambda p: check_start_and_error_box(p.wine, p.probe, p.program, p.icons)),
+    ("show commands", lambda p: check_show_commands(p.wine, p.probe, p.program)),
+    ("taskbar button", lambda p: check_taskbar(p.wine, p.probe, p.program)),
+    ("live decimal separator",
+     lambda p: check_live_separator(p.wine, p.probe, p.wine.start(p.program))),
+    ("long error box at 144 DPI", lambda p: check_long_box_at_144_dpi(p.wine, p.probe, p.program)),
+    ("installer", lambda p: check_installer(p.wine, p.probe, p.installer, p.licence)),
+]])]
 
 
 if __name__ == "__main__":
@@ -711,4 +731,4 @@ if __name__ == "__main__":
     parser.add_argument("--packages", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--icons", required=True, help="the folder holding window.ico")
-    sys.exit(run(checks, parser=parser))
+    sys.exit(run(CHECKS, parser=parser))
