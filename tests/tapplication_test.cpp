@@ -193,9 +193,7 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    TApplication application(argc, argv);
-    TApplicationTest test;
-    return QTest::qExec(&test, argc, argv);
+    return WidgetTestMain<TApplicationTest>(argc, argv);
 }
 
 #include "tapplication_test.moc"

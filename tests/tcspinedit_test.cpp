@@ -2,6 +2,8 @@
 #include "controls/tcspinedit.h"
 #include "controls/tspinbutton.h"
 
+#include "widgettest.h"
+
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
 #include <QAccessibleTextInterface>
@@ -438,9 +440,7 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    TApplication application(argc, argv);
-    TCSpinEditTest test;
-    return QTest::qExec(&test, argc, argv);
+    return WidgetTestMain<TCSpinEditTest>(argc, argv);
 }
 
 #include "tcspinedit_test.moc"

@@ -22,3 +22,9 @@ bool AnswerSystemBox(SeenBox& seen);
 
 // Whether the tests run under Wine, whose faces of Windows' names have other widths.
 bool UnderWine();
+
+// Before the application object: the platform a widget test draws on when the caller names
+// none (QT_QPA_PLATFORM unset), so that it runs as is from a shell. The offscreen one, where
+// nothing needs a display; under Wine, Windows' own, on the X server the caller gives, since
+// the offscreen one finds no fonts there.
+void ChooseDefaultPlatform();

@@ -1,5 +1,7 @@
 #include "testsystem.h"
 
+#include <QtGlobal>
+
 // Our own box is the only one, and no Wine.
 bool AnswerSystemBox(SeenBox&)
 {
@@ -9,4 +11,10 @@ bool AnswerSystemBox(SeenBox&)
 bool UnderWine()
 {
     return false;
+}
+
+void ChooseDefaultPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }

@@ -518,10 +518,7 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    TApplication application(argc, argv);
-    application.SetTitle("Wyrmtally");
-    TForm1Test test;
-    return QTest::qExec(&test, argc, argv);
+    return WidgetTestMain<TForm1Test>(argc, argv, "Wyrmtally");
 }
 
 #include "unit1_test.moc"

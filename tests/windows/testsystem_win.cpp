@@ -59,3 +59,8 @@ bool UnderWine()
 {
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
+
+void ChooseDefaultPlatform()
+{
+    // Windows' own platform is Qt's default here.
+}
