@@ -12,6 +12,8 @@ Other modes:
                                              faults (double instead of extended arithmetic, a
                                              direct text-to-single parse, ...) would fail
     python3 tests/award_oracle.py --search   prints NEAR_INTEGER below afresh (minutes, all cores)
+    python3 tests/award_oracle.py --compare tests/award_cases.csv
+                                             whether the file is the table, byte for byte
 
 Every value is a Fraction and every rounding is done by hand, so nothing here depends on the
 host's floating point. The CR text is read as the program reads it: decimal to the x87
@@ -19,6 +21,7 @@ extended format (64-bit significand), then that to single precision, both to nea
 to even; the award is then computed in extended precision, each operation rounded.
 """
 
+import io
 import math
 import random
 import sys
@@ -580,7 +583,8 @@ def table():
     return rows
 
 
-def write_table(out):
+def write_table(out, tally=True):
+    """Writes the table to `out`, and with `tally` how many rows of each kind to stderr."""
     counts = {}
     out.write("level,cr_text,cr_single_bits_hex,award\n")
     for name, level, text in table():
@@ -592,7 +596,7 @@ def write_table(out):
         out.write("%d,%s,%08x,%s\n" % (level, text, bits, award))
         key = name if award.isdigit() else "%s (%s)" % (name, award)
         counts[key] = counts.get(key, 0) + 1
-    for key, n in counts.items():
+    for key, n in counts.items() if tally else ():
         print("%6d %s" % (n, key), file=sys.stderr)
 
 
@@ -655,6 +659,25 @@ def check_variants(rows):
         print("%6d rows catch: %s" % (n, name), file=sys.stderr)
 
 
+def compare_table(path):
+    """Whether the file at `path` is what write_table writes; else says where it is not."""
+    written = io.StringIO()
+    write_table(written, tally=False)
+    want = written.getvalue().encode().splitlines(keepends=True)
+    with open(path, "rb") as f:
+        got = f.read().splitlines(keepends=True)
+    differ = [n for n, (a, b) in enumerate(zip(got, want), 1) if a != b]
+    if not differ and len(got) == len(want):
+        return True
+    print(f"{path} is not the table this oracle writes: {len(differ)} of its lines differ, "
+          f"and it has {len(got)} lines for the table's {len(want)}", file=sys.stderr)
+    for n in differ[:5]:
+        print(f"  line {n}: {got[n - 1]!r}, the oracle's {want[n - 1]!r}", file=sys.stderr)
+    print("If the oracle is right, regenerate the table: "
+          "python3 tests/award_oracle.py > tests/award_cases.csv", file=sys.stderr)
+    return False
+
+
 def main(argv):
     if "--search" in argv:
         import multiprocessing
@@ -665,6 +688,8 @@ def main(argv):
         return 0
     if not check_known():
         return 1
+    if argv[:1] == ["--compare"] and len(argv) == 2:
+        return 0 if compare_table(argv[1]) else 1
     if "--check" in argv:
         ok = check_rounding()
         check_variants(table())
