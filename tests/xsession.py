@@ -84,17 +84,6 @@ def wait_steady(what, read, quiet, process=None, timeout=WAIT):
     return value
 
 
-def run_check(name, check, *arguments):
-    """Runs one check, printing "ok" or "FAIL" with its name; returns whether it passed."""
-    try:
-        check(*arguments)
-    except Failure as failure:
-        print(f"FAIL {name}: {failure}", flush=True)
-        return False
-    print(f"ok   {name}", flush=True)
-    return True
-
-
 def summary(results):
     """Prints the closing line of a run of checks; returns the process's exit status."""
     failed = results.count(False)
@@ -135,19 +124,28 @@ class Group:
 REPORT, QUIET = "report", "quiet"
 
 
+def _failed(name, how, failure):
+    """Reports a check that failed as `how` asks; returns the reported results."""
+    if how[name] == REPORT:
+        print(f"FAIL {name}: {failure}", flush=True)
+        return [False]
+    print(f"note: {name} (run before the checks chosen) failed: {failure}", flush=True)
+    return []
+
+
 def _run(item, context, how):
     """Runs what of `item` `how` asks for ({name: REPORT or QUIET}); returns the reported
     results."""
     if isinstance(item, Check):
         if item.name not in how:
             return []
-        if how[item.name] == REPORT:
-            return [run_check(item.name, item.function, *context, *item.arguments)]
         try:
             item.function(*context, *item.arguments)
         except Failure as failure:
-            print(f"note: {item.name} (run before the checks chosen) failed: {failure}",
-                  flush=True)
+            return _failed(item.name, how, failure)
+        if how[item.name] == REPORT:
+            print(f"ok   {item.name}", flush=True)
+            return [True]
         return []
     names = item.names()
     if item.sequential and any(name in how for name in names):
@@ -165,9 +163,7 @@ def _run(item, context, how):
                 except Failure as failure:
                     if not item.anew or not isinstance(check, Check):
                         raise
-                    if how[check.name] == REPORT:
-                        print(f"FAIL {check.name}: {failure}", flush=True)
-                        results.append(False)
+                    results += _failed(check.name, how, failure)
                     continue
             ran = _run(check, context + made, how)
             results += ran
