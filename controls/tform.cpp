@@ -54,10 +54,10 @@ void TForm::Loaded()
 // The designed place, where the whole window fits on the screen it falls on; otherwise moved
 // just far enough to lie within that screen's available area. It is scaled with the window,
 // so a small screen at a high scale can leave most of the window below its edge. Where the
-// platform places windows itself (Wayland), the place asked for is not used anyway.
+// system places windows itself (Wayland), the place asked for is not used anyway.
 QPoint TForm::OnScreen(QPoint designed) const
 {
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (System::PlacesWindows())
         return designed;
     const QScreen* screen = QGuiApplication::screenAt(designed);
     if (!screen)
