@@ -28,8 +28,9 @@ void AddFaces();
 
 // Whether the face Qt takes from the system for its boxes may be missing, so that a box asks
 // for that face where it is installed and else for the window's fallback, rather than for
-// whatever face the font system substitutes. Windows names its message face, which Wine need
-// not have; a desktop's face elsewhere is installed, and a page's comes with the program.
+// whatever face the font system substitutes. On Windows it is the face the system's settings
+// name, which need not be installed (under Wine); a desktop's face elsewhere is one its font
+// system has, and a page's comes with the program.
 bool SystemFaceMayBeMissing();
 
 // The decimal symbol as the user's regional settings hold it now. Windows' own setting is
