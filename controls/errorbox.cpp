@@ -61,9 +61,9 @@ ErrorBox::ErrorBox(QWidget* parent)
       icon_(new QLabel(this)), text_(new QTextEdit(this))
 {
     setModal(true);
-    // On Windows, the system's face where it is installed, else the window's fallback rather
-    // than whatever face the font system substitutes. Elsewhere the desktop's face is right.
-    if (QGuiApplication::platformName() == QLatin1String("windows")) {
+    // Where the system's face may be missing (Windows), the window's fallback rather than
+    // whatever face the font system substitutes.
+    if (System::SystemFaceMayBeMissing()) {
         QFont face = font();
         face.setFamilies(InstalledFace(face.family()));
         setFont(face);

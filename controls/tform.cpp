@@ -2,20 +2,15 @@
 
 #include "controls/dispatch.h"
 #include "controls/installedface.h"
-#include "controls/outerframe.h"
 #include "controls/tbutton.h"
 #include "controls/tedit.h"
 #include "os/system.h"
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QPalette>
-#include <QScreen>
 #include <QTimer>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -48,36 +43,7 @@ void TForm::Loaded()
     AdoptControls();
     ApplyColor();
     FitClientArea();
-    move(OnScreen(QPoint(left_, top_)));
-}
-
-// The designed place, where the whole window fits on the screen it falls on; otherwise moved
-// just far enough to lie within that screen's available area. It is scaled with the window,
-// so a small screen at a high scale can leave most of the window below its edge. Where the
-// platform places windows itself (Wayland), the place asked for is not used anyway.
-QPoint TForm::OnScreen(QPoint designed) const
-{
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return designed;
-    const QScreen* screen = QGuiApplication::screenAt(designed);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return designed;
-    const QRect area = screen->availableGeometry();
-    // The frame is known only once a window manager has framed the window.
-    const QSize outer = frameGeometry().size().expandedTo(size());
-    // At a fractional scale a logical pixel is no whole number of the screen's own, and the
-    // place is rounded to them: the far edge is reckoned in the screen's pixels, so that no
-    // row of the window is left beyond it.
-    const qreal ratio = screen->devicePixelRatio();
-    const auto within = [ratio](int place, int start, int extent, int side) {
-        const qreal edge = std::round((start + extent) * ratio) - std::ceil(side * ratio);
-        const int last = static_cast<int>(std::floor(edge / ratio));
-        return std::clamp(place, start, std::max(start, last));
-    };
-    return {within(designed.x(), area.x(), area.width(), outer.width()),
-            within(designed.y(), area.y(), area.height(), outer.height())};
+    place_.Move();
 }
 
 void TForm::ConnectClick(TButton* button, std::function<void()> handler)
@@ -102,10 +68,7 @@ void TForm::AdoptControls()
 // title bar gets it just after.
 void TForm::showEvent(QShowEvent* event)
 {
-    // The window exists but is not yet on the screen; a maximised or minimised one keeps the
-    // place Qt gave it.
-    if (!std::exchange(placed_, true) && windowState() == Qt::WindowNoState)
-        PlaceOuter(this, OnScreen(QPoint(left_, top_)));
+    place_.Showing();
     QScrollArea::showEvent(event);
     if (!iconFile_.isEmpty() && !std::exchange(iconShown_, true))
         QTimer::singleShot(0, this, [this] {
@@ -114,20 +77,10 @@ void TForm::showEvent(QShowEvent* event)
         });
 }
 
-// Before it is shown a window's frame is unknown. Once a window manager has framed it, the
-// frame too must lie on the screen: the window is moved again, once, if it does not. A
-// maximised or minimised window is where the system put it.
 void TForm::moveEvent(QMoveEvent* event)
 {
     QScrollArea::moveEvent(event);
-    if (framePlaced_ || !isVisible() || frameGeometry().size() == size())
-        return;
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
-        return;
-    framePlaced_ = true;
-    const QPoint framed = frameGeometry().topLeft();
-    if (const QPoint place = OnScreen(framed); place != framed)
-        move(place);
+    place_.Moved();
 }
 
 bool TForm::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPoint>
+#include "controls/designedplace.h"
+
 #include <QScrollArea>
 #include <QString>
 
@@ -29,10 +30,11 @@ public:
 
     explicit TForm(QWidget* parent = nullptr);
 
-    int Left() const { return left_; }
-    void setLeft(int left) { left_ = left; }
-    int Top() const { return top_; }
-    void setTop(int top) { top_ = top; }
+    // The designed place of the window's outer rectangle, kept on the screen (DesignedPlace).
+    int Left() const { return place_.Designed().x(); }
+    void setLeft(int left) { place_.SetDesigned({left, Top()}); }
+    int Top() const { return place_.Designed().y(); }
+    void setTop(int top) { place_.SetDesigned({Left(), top}); }
     QString FontName() const { return fontName_; }
     void setFontName(const QString& name);
     int FontHeight() const { return fontHeight_; }
@@ -61,16 +63,12 @@ private:
     void ApplyColor();
     void AdoptControls();
     void FitClientArea();
-    QPoint OnScreen(QPoint designed) const;
 
     QString iconFile_;
     bool iconShown_ = false;
-    bool framePlaced_ = false;
-    bool placed_ = false;
+    DesignedPlace place_{this};
     QWidget* client_;
     QObjectList ownChildren_;
-    int left_ = 0;
-    int top_ = 0;
     QString fontName_;
     int fontHeight_ = 0;
     TColor color_ = clBtnFace;

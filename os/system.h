@@ -13,9 +13,9 @@ class QWidget;
 // What the program asks of the operating system beyond what Qt gives, all behind this one
 // header. CMake builds the sources of one system: system_unix.cpp, or on Windows
 // system_win.cpp, with the application window that has the taskbar button and the UI
-// Automation notification in files of their own, or in a browser system_wasm.cpp. Where the windows are not native Windows
-// windows (the headless platform of the tests under Wine), what Windows does with a window is
-// what the Unix side does.
+// Automation notification in files of their own, or in a browser system_wasm.cpp. Where the windows
+// are not native Windows windows (the headless platform of the tests under Wine), what Windows does
+// with a window is what the Unix side does.
 namespace System {
 
 // The state the program's start asks its first window to show in: Windows honours the show
@@ -25,6 +25,13 @@ Qt::WindowStates StartUpWindowState();
 // Makes the faces the window is drawn in known to Qt where the system lacks them: a browser
 // page has none of a desktop's, so the window's fallback face comes with the program.
 void AddFaces();
+
+// Whether the face Qt takes from the system for its boxes may be missing, so that a box asks
+// for that face where it is installed and else for the window's fallback, rather than for
+// whatever face the font system substitutes. On Windows it is the face the system's settings
+// name, which need not be installed (under Wine); a desktop's face elsewhere is one its font
+// system has, and a page's comes with the program.
+bool SystemFaceMayBeMissing();
 
 // The decimal symbol as the user's regional settings hold it now. Windows' own setting is
 // read there: GetLocaleInfo, behind QLocale, may keep what it read first (Wine's does), and a
@@ -49,6 +56,10 @@ bool MainFormMessage(QWidget* form, void* message, qintptr* result);
 // The task switcher shows the program's own icon for `window` (Windows); the title bar keeps
 // the window's.
 void SetTaskbarIcon(QWidget* window);
+
+// Whether the system places top-level windows itself, whatever place the program asks for
+// (a Wayland compositor does): there a window's designed place is not used anyway.
+bool PlacesWindows();
 
 // The margins between a top-level window's outer rectangle, by which the system places and
 // sizes it, and its client area, in the system's pixels; none where the system does not say

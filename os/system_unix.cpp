@@ -1,5 +1,6 @@
 #include "os/system.h"
 
+#include <QGuiApplication>
 #include <QLocale>
 #include <QWidget>
 
@@ -83,6 +84,11 @@ Qt::WindowStates StartUpWindowState()
 
 void AddFaces() {}
 
+bool SystemFaceMayBeMissing()
+{
+    return false;
+}
+
 QString DecimalSymbol()
 {
     return QLocale::system().decimalPoint();
@@ -103,6 +109,11 @@ bool MainFormMessage(QWidget*, void*, qintptr*)
 }
 
 void SetTaskbarIcon(QWidget*) {}
+
+bool PlacesWindows()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 std::optional<QMargins> FrameMargins(QWidget*)
 {

@@ -116,6 +116,11 @@ void AddFaces()
     QFontDatabase::addApplicationFont(QStringLiteral(":/faces/LiberationSans-Regular.ttf"));
 }
 
+bool SystemFaceMayBeMissing()
+{
+    return false;
+}
+
 // The browser's first language, as the page would format numbers for it; Qt reads the same
 // once, at start, and keeps it.
 QString DecimalSymbol()
@@ -178,6 +183,11 @@ bool MainFormMessage(QWidget*, void*, qintptr*)
 }
 
 void SetTaskbarIcon(QWidget*) {}
+
+bool PlacesWindows()
+{
+    return false;
+}
 
 std::optional<QMargins> FrameMargins(QWidget*)
 {

@@ -77,6 +77,11 @@ Qt::WindowStates StartUpWindowState()
 
 void AddFaces() {}
 
+bool SystemFaceMayBeMissing()
+{
+    return NativeWindows();
+}
+
 QString DecimalSymbol()
 {
     wchar_t symbol[16] = {};
@@ -102,6 +107,11 @@ void SetTaskbarIcon(QWidget* window)
     if (HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"))
         SendMessageW(reinterpret_cast<HWND>(window->winId()), WM_SETICON, ICON_BIG,
                      reinterpret_cast<LPARAM>(icon));
+}
+
+bool PlacesWindows()
+{
+    return false;
 }
 
 std::optional<QMargins> FrameMargins(QWidget* window)
