@@ -95,10 +95,12 @@ class RunnerTest(unittest.TestCase):
     # A typo must not pass as a run of nothing: it is refused with the list.
     def test_a_name_or_pattern_that_chooses_nothing_is_refused_with_the_list(self):
         for argv in (["a4"], ["-k", "zzz"], ["-k", "("]):
-            with self.subTest(argv=argv), contextlib.redirect_stderr(io.StringIO()):
+            err = io.StringIO()
+            with self.subTest(argv=argv), contextlib.redirect_stderr(err):
                 with self.assertRaises(SystemExit) as refused:
                     Plan().run(*argv)
-                self.assertIn("the checks are:\n  a1\n  a2\n  a3\n  s1", str(refused.exception))
+                self.assertEqual(refused.exception.code, 2)
+                self.assertIn("the checks are:\n  a1\n  a2\n  a3\n  s1", err.getvalue())
 
     def test_list_needs_no_arguments(self):
         out = io.StringIO()

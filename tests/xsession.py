@@ -177,8 +177,10 @@ def _choose(names, chosen, patterns):
     """{name: REPORT} for the checks named or matched; exits with the list on a name that is
     no check's, or a pattern that matches none."""
     def refuse(message):
-        listing = "\n  ".join(names)
-        sys.exit(f"{sys.argv[0]}: {message}; the checks are:\n  {listing}")
+        # As argparse refuses a command line: on stderr, with status 2.
+        print(f"{sys.argv[0]}: {message}; the checks are:", *names, sep="\n  ",
+              file=sys.stderr)
+        sys.exit(2)
 
     if not chosen and not patterns:
         return dict.fromkeys(names, REPORT)
