@@ -44,14 +44,18 @@ emsdk_dir() {
     echo "$dir"
 }
 
+# One translation unit for many sources (a unity build) takes Qt 6.8's build about a fifth
+# less time; item views and the input dialog can go here too.
+. "$here/../qt-features.sh"
 configure_args=(
-    -release -optimize-size -static -opensource -confirm-license
+    -release -optimize-size -static -opensource -confirm-license -unity-build
     -platform wasm-emscripten -qt-host-path /usr
     -nomake examples -nomake tests
     -feature-wasm-exceptions -no-feature-thread
     -no-dbus -no-feature-sql -no-feature-network -no-feature-printsupport
     -no-feature-concurrent -no-feature-xml -no-feature-testlib
-    -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -no-icu
+    -qt-zlib -qt-pcre -qt-libpng -no-libjpeg -qt-freetype -qt-harfbuzz -no-icu
+    "${QT_UNUSED_FEATURES[@]}" -no-feature-itemviews -no-feature-inputdialog
 )
 cmake_args=(
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake

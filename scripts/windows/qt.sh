@@ -17,15 +17,20 @@ upstream="${version%%+*}"
 # Shared libraries: shipped beside the program they let a user swap in their own Qt build,
 # which is how the LGPL is met. Only the modules the program and its tests use are built.
 # Tablet events need wintab.h, which the +dfsg tarball drops; DirectWrite's font database is
-# only compiled with direct2d on; a Debian patch would otherwise build androiddeployqt.
+# only compiled with direct2d on, but the Direct2D platform plugin (direct2d1_1), a second
+# build of the Windows one, is not used; a Debian patch would otherwise build androiddeployqt.
+# Qt 6.4 cannot leave out item views (its common style's header then lacks QHash) or the
+# input dialog (its Vista style includes it), so they stay.
+. "$here/../qt-features.sh"
 configure_args=(
     -release -shared -opensource -confirm-license
     -xplatform win32-g++ -qt-host-path /usr
     -nomake examples -nomake tests
     -no-dbus -no-opengl -no-feature-vulkan -no-feature-sql -no-feature-network
     -no-feature-printsupport -no-feature-concurrent -no-feature-xml
-    -no-feature-tabletevent -no-feature-androiddeployqt
-    -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -no-icu
+    -no-feature-tabletevent -no-feature-androiddeployqt -no-feature-direct2d1_1
+    -qt-zlib -qt-pcre -qt-libpng -no-libjpeg -qt-freetype -qt-harfbuzz -no-icu
+    "${QT_UNUSED_FEATURES[@]}"
 )
 cmake_args=(
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake

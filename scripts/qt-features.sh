@@ -1,0 +1,24 @@
+# Sourced by the Qt builds for Windows and the browser (scripts/windows/qt.sh, scripts/web/qt.sh):
+# the parts of Qt's base module that neither the program nor its tests use, turned off so that
+# they are not compiled. The linker would drop most of them anyway; not compiling them is what
+# saves the time. Each Qt build adds what its platform needs on top.
+# shellcheck disable=SC2034
+QT_UNUSED_FEATURES=(
+    # Widgets nothing here shows, with their dialogs.
+    -no-feature-graphicsview -no-feature-calendarwidget -no-feature-datetimeedit
+    -no-feature-mdiarea -no-feature-dockwidget -no-feature-toolbox -no-feature-splitter
+    -no-feature-textbrowser -no-feature-keysequenceedit -no-feature-dial
+    -no-feature-lcdnumber -no-feature-splashscreen -no-feature-commandlinkbutton
+    -no-feature-syntaxhighlighter -no-feature-wizard -no-feature-errormessage
+    -no-feature-progressdialog -no-feature-colordialog -no-feature-fontdialog
+    -no-feature-filedialog -no-feature-undoview -no-feature-scroller
+    -no-feature-style-stylesheet -no-feature-systemtrayicon
+    # Document and image formats, and the models behind views the program has none of.
+    -no-feature-textodfwriter -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
+    -no-feature-pdf -no-feature-movie -no-feature-gif -no-feature-imageformat_ppm
+    -no-feature-imageformat_xbm -no-feature-picture -no-feature-undocommand
+    -no-feature-filesystemmodel -no-feature-proxymodel -no-feature-stringlistmodel
+    # Core classes for other kinds of program.
+    -no-feature-mimetype -no-feature-timezone -no-feature-xmlstream -no-feature-sharedmemory
+    -no-feature-systemsemaphore -no-feature-process -no-feature-filesystemwatcher
+)
