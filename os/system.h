@@ -13,9 +13,9 @@ class QWidget;
 // What the program asks of the operating system beyond what Qt gives, all behind this one
 // header. CMake builds the sources of one system: system_unix.cpp, or on Windows
 // system_win.cpp, with the application window that has the taskbar button and the UI
-// Automation notification in files of their own, or in a browser system_wasm.cpp. Where the windows are not native Windows
-// windows (the headless platform of the tests under Wine), what Windows does with a window is
-// what the Unix side does.
+// Automation notification in files of their own, or in a browser system_wasm.cpp. Where the windows
+// are not native Windows windows (the headless platform of the tests under Wine), what Windows does
+// with a window is what the Unix side does.
 namespace System {
 
 // The state the program's start asks its first window to show in: Windows honours the show
