@@ -6,21 +6,18 @@
 # program goes to /usr/games.
 # `./package.sh arm64` (or armhf) makes that Debian architecture's package instead, cross-built
 # in a Debian 12 root of its own (scripts/cross/root.sh), in build-package-arm64/.
-set -euo pipefail
-cd "$(dirname "$0")"
+# shellcheck source=scripts/prologue.sh
+. "$(dirname "$0")/scripts/prologue.sh"
 target="${1:-}"
 # Inside the root, WYRMTALLY_CROSS lists the architectures it is ready for.
 if [ -n "$target" ] && [[ ",${WYRMTALLY_CROSS:-}," != *",$target,"* ]]; then
     exec scripts/cross/root.sh "$target" ./package.sh "$target"
 fi
-. scripts/packages.sh
 # shellcheck disable=SC2086
 ensure_packages $BUILD_PACKAGES $PACKAGE_PACKAGES
-build="${BUILD_DIR:-build-package}"
-cross_args=()
+preset="package${target:+-$target}"
+build="$(build_dir "$preset")"
 if [ -n "$target" ]; then
-    build="${BUILD_DIR:-build-package-$target}"
-    cross_args=(-DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/cross/$target.cmake")
     # dpkg's tools build for the target from these: dpkg-buildflags gives its hardening flags,
     # dpkg-shlibdeps reads its libraries and symbol files, and debian-strip.sh takes its strip.
     triplet="$(dpkg-architecture -a "$target" -qDEB_HOST_GNU_TYPE 2>/dev/null)"
@@ -33,21 +30,15 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 # -ffile-prefix-map, left out for a path with characters other than letters, digits and
 # "-+:.~/_"), and the modes are the usual ones whatever the caller's umask: cpack gives its
 # folders and the .deb's members the umask's modes. Outside git, the changelog's date.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
-        SOURCE_DATE_EPOCH=$(date -d "$(sed -n 's/^ -- .*>  //p' app/debian/changelog.in)" +%s)
-fi
-export SOURCE_DATE_EPOCH
+source_date_epoch
 umask 022
 # rcc writes the time into its output, and a build folder kept from an older commit would
 # keep that commit's time.
 rm -f "$build"/window/.rcc/qrc_*.cpp
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    "${cross_args[@]}" \
+cmake --preset "$preset" -B "$build" \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-    -DCMAKE_INSTALL_BINDIR=games -DCMAKE_STRIP="$PWD/scripts/debian-strip.sh"
-cmake --build "$build"
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+cmake --build "$build" --parallel "$jobs"
 rm -rf "$build/package"
 cpack --config "$build/CPackConfig.cmake" -B "$build/package" >"$build/cpack.log" ||
     { cat "$build/cpack.log"; exit 1; }

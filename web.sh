@@ -12,8 +12,8 @@
 # qt6-base source into the cache (scripts/web/qt.sh; WYRMTALLY_CACHE moves it). serve, test
 # and bench run on this machine, with its Chromium. BUILD_DIR chooses another build folder,
 # JOBS the number of parallel jobs (at most 6 by default).
-set -euo pipefail
-cd "$(dirname "$0")"
+# shellcheck source=scripts/prologue.sh
+. "$(dirname "$0")/scripts/prologue.sh"
 command="${1:-}"
 case "$command" in
 "" | serve | test | bench) ;;
@@ -22,17 +22,14 @@ case "$command" in
     exit 2
     ;;
 esac
-. scripts/packages.sh
-build="${BUILD_DIR:-build-web}"
-cores="$(nproc)"
-export JOBS="${JOBS:-$((cores < 6 ? cores : 6))}"
-cache="${WYRMTALLY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/wyrmtally}"
+build="$(build_dir web)"
+jobs_at_most 6
 
 # What the site names and ships of the source: the commit, and the commit's own files as an
 # archive (git archive: what is not committed is not in it). Every time stamp is the commit's.
+source_date_epoch
 if git rev-parse --git-dir >/dev/null 2>&1; then
     commit="$(git rev-parse --short=12 HEAD)"
-    : "${SOURCE_DATE_EPOCH:=$(git log -1 --format=%ct)}"
     version="$(sed -n 's/^project(Wyrmtally VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
     mkdir -p "$build/source"
     archive="$build/source/wyrmtally-source.tar.gz"
@@ -40,9 +37,8 @@ if git rev-parse --git-dir >/dev/null 2>&1; then
     mv "$archive.part" "$archive"
 else
     commit=unknown archive=""
-    : "${SOURCE_DATE_EPOCH:=0}"
 fi
-export SOURCE_DATE_EPOCH TZ=UTC
+export TZ=UTC
 
 release="$(. /etc/os-release && echo "${VERSION_ID:-0}")"
 if [ "${release%%.*}" -ge 13 ] 2>/dev/null; then

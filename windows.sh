@@ -6,8 +6,8 @@
 # Debian's source package into a cache (scripts/windows/qt.sh; WYRMTALLY_CACHE moves it).
 # BUILD_DIR chooses another build folder, JOBS the number of parallel jobs (at most 6 by
 # default, so that other builds on a shared machine keep going).
-set -euo pipefail
-cd "$(dirname "$0")"
+# shellcheck source=scripts/prologue.sh
+. "$(dirname "$0")/scripts/prologue.sh"
 case "${1:-}" in
 "" | test) ;;
 *)
@@ -15,28 +15,21 @@ case "${1:-}" in
     exit 2
     ;;
 esac
-. scripts/packages.sh
 # shellcheck disable=SC2086
 ensure_packages $WINDOWS_PACKAGES
 
-cores="$(nproc)"
-export JOBS="${JOBS:-$((cores < 6 ? cores : 6))}"
+jobs_at_most 6
 qt="$(scripts/windows/qt.sh)"
 qt_source="$(scripts/windows/qt.sh source)"
-build="${BUILD_DIR:-build-windows}"
+build="$(build_dir windows)"
 
 # Two builds of one commit give the same files: every time that lands in them (rcc's resource
 # times, the zip's entries) is the last commit's, taken in UTC, as the zip stores local time.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    SOURCE_DATE_EPOCH="$(git log -1 --format=%ct 2>/dev/null || echo 0)"
-fi
-export SOURCE_DATE_EPOCH TZ=UTC
+source_date_epoch
+export TZ=UTC
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/windows/toolchain.cmake" -DWYRMTALLY_QT_PREFIX="$qt" \
-    -DWYRMTALLY_QT_SOURCE="$qt_source" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/windows/wine-run.sh" -DBUILD_TESTING=ON
-cmake --build "$build" --parallel "$JOBS"
+cmake --preset windows -B "$build" -DWYRMTALLY_QT_PREFIX="$qt" -DWYRMTALLY_QT_SOURCE="$qt_source"
+cmake --build "$build" --parallel "$jobs"
 rm -rf "$build/package"
 cpack --config "$build/CPackConfig.cmake" -B "$build/package"
 rm -rf "$build/package/_CPack_Packages"

@@ -3,8 +3,8 @@
 // the heap (mallinfo2's uordblks) and the resident set after each count; flat after warm-up means
 // an error box costs nothing that outlives it.
 
-#include "controls/errorbox.h"
 #include "application/tapplication.h"
+#include "controls/errorbox.h"
 #include "window/unit1.h"
 
 #include <QApplication>

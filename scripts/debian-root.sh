@@ -55,14 +55,21 @@ for bind in "${binds[@]}"; do
     fi
 done
 
-repo="$(cd "$(dirname "$0")/.." && pwd)"
-cache="${WYRMTALLY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/wyrmtally}"
+# The prologue moves to the tree's root: the binds' folders and this script are taken as
+# absolute paths first.
+for i in "${!binds[@]}"; do
+    binds[i]="$(cd "${binds[i]%%:*}" && pwd):${binds[i]#*:}"
+done
+self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+# shellcheck source=scripts/prologue.sh
+. "$(dirname "$self")/prologue.sh"
+repo="$PWD"
 
 # Mounting and chroot need root; the cache folder stays the caller's, as the cross Qt in it.
 mkdir -p "$cache"
 if [ "$(id -u)" -ne 0 ]; then
     exec sudo WYRMTALLY_CACHE="$cache" CI="${CI:-}" JOBS="${JOBS:-}" \
-        CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-}" "$0" "$suite" \
+        CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-}" "$self" "$suite" \
         "${binds[@]/#/--bind=}" -- "$@"
 fi
 if [ -z "${WYRMTALLY_ROOT_NAMESPACE:-}" ]; then
@@ -75,7 +82,7 @@ if [ -z "${WYRMTALLY_ROOT_NAMESPACE:-}" ]; then
     mountpoint -q / || propagation=unchanged
     WYRMTALLY_ROOT_NAMESPACE=1 WYRMTALLY_CACHE="$cache" \
         unshare --mount --pid --fork --propagation "$propagation" --kill-child=SIGTERM \
-        "$0" "$suite" "${binds[@]/#/--bind=}" -- "$@" &
+        "$self" "$suite" "${binds[@]/#/--bind=}" -- "$@" &
     unshare_pid=$!
     trap 'pkill -TERM -P "$unshare_pid"' INT TERM HUP
     status=0
@@ -111,7 +118,6 @@ mkdir -p "$cache/roots"
     # One maker at a time; a second run waits, then finds the tarball made.
     flock 9
     [ -f "$tarball" ] && exit 0
-    . "$repo/scripts/packages.sh"
     ensure_packages debootstrap
     mirror="$(debian_mirror)"
     [ -n "$mirror" ] || {

@@ -38,6 +38,9 @@ CROSS_TEST_PACKAGES="googletest qemu-user"
 # What the fuzz build needs on top of the build packages: clang and its libFuzzer runtime, of
 # whichever version the release has.
 FUZZ_PACKAGES="clang libclang-rt-dev"
+# What the format check (scripts/format.sh) needs: Debian's clang-format, 14 on Debian 12, the
+# reference, and 19 on Debian 13, which formats our sources alike.
+FORMAT_PACKAGES="clang-format"
 # What tools/icons/generate.py needs to redraw the icon files; neither the build nor the tests do.
 ICON_PACKAGES="librsvg2-bin python3-pil icoutils"
 # What the Windows build and its tests need: the MinGW cross compiler with POSIX threads (the

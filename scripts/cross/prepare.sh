@@ -4,15 +4,14 @@
 # WYRMTALLY_CROSS naming the targets. Files the command made are given back to the tree's
 # owner, since the root runs as root.
 # Usage: prepare.sh ARCH[,ARCH...] COMMAND [ARGS...]
-set -euo pipefail
-cd "$(dirname "$0")/../.."
+# shellcheck source=scripts/prologue.sh
+. "$(dirname "$0")/../prologue.sh"
 targets=$1
 shift
 # The root is thrown away afterwards: dpkg need not sync each file it writes, nor apt rebuild
 # the manual pages' index after each install.
 echo force-unsafe-io >/etc/dpkg/dpkg.cfg.d/unsafe-io
 echo "man-db man-db/auto-update boolean false" | debconf-set-selections
-. scripts/packages.sh
 packages=()
 IFS=, read -r -a target_list <<<"$targets"
 for target in "${target_list[@]}"; do

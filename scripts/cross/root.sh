@@ -8,7 +8,8 @@
 # command writes there (build-arm64/, build-package-arm64/, ...) lands here. Inside, the
 # architectures are added to the root's dpkg, never the host's (scripts/cross/prepare.sh).
 # `./test.sh ARCH` and `./package.sh ARCH` come through here.
-set -euo pipefail
+# shellcheck source=scripts/prologue.sh
+. "$(dirname "$0")/../prologue.sh"
 usage() {
     echo "usage: $0 ARCH[,ARCH...] COMMAND [ARGS...]   (ARCH: arm64 or armhf)" >&2
     exit 2
@@ -22,9 +23,8 @@ for target in "${targets[@]}"; do
     *) usage ;;
     esac
 done
-repo="$(cd "$(dirname "$0")/../.." && pwd)"
 # The root has no view of the repository's history (a work tree's .git points outside it), so
 # the package's time stamps come from here.
-epoch="${SOURCE_DATE_EPOCH:-$(git -C "$repo" log -1 --format=%ct 2>/dev/null || true)}"
-exec "$repo/scripts/debian-root.sh" bookworm --bind "$repo:/wyrmtally" -- \
-    env ${epoch:+SOURCE_DATE_EPOCH="$epoch"} /wyrmtally/scripts/cross/prepare.sh "$@"
+source_date_epoch
+exec scripts/debian-root.sh bookworm --bind "$PWD:/wyrmtally" -- \
+    env SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" /wyrmtally/scripts/cross/prepare.sh "$@"

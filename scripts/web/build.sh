@@ -3,13 +3,11 @@
 # program and its site folder. ./web.sh runs it, natively on Debian 13 or in a Debian 13 root.
 # Environment: BUILD_DIR (build-web), JOBS, WYRMTALLY_CACHE, WYRMTALLY_COMMIT and
 # WYRMTALLY_SOURCE_ARCHIVE (from ./web.sh, which reads them from git), SOURCE_DATE_EPOCH.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-. scripts/packages.sh
+# shellcheck source=scripts/prologue.sh
+. "$(dirname "$0")/../prologue.sh"
 # shellcheck disable=SC2086
 ensure_packages $WEB_BUILD_PACKAGES
-build="${BUILD_DIR:-build-web}"
-jobs="${JOBS:-$(nproc)}"
+build="$(build_dir web)"
 export JOBS="$jobs"
 qt="$(scripts/web/qt.sh)"
 qt_source="$(scripts/web/qt.sh source)"
@@ -20,11 +18,9 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -qF "$qt/lib/cmake/Qt6/qt.toolchain.
     "$build/CMakeCache.txt"; then
     rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
-# No path of this checkout reaches the program.
-flags="-ffile-prefix-map=$PWD/=."
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DCMAKE_CXX_FLAGS="$flags" -DWYRMTALLY_QT_SOURCE="$qt_source" \
+# The preset maps this checkout's path away, so that none reaches the program.
+cmake --preset web -B "$build" -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DWYRMTALLY_QT_SOURCE="$qt_source" \
     -DWYRMTALLY_COMMIT="${WYRMTALLY_COMMIT:-unknown}" \
     -DWYRMTALLY_SOURCE_ARCHIVE="${WYRMTALLY_SOURCE_ARCHIVE:+$(realpath "$WYRMTALLY_SOURCE_ARCHIVE")}"
 cmake --build "$build" --parallel "$jobs"

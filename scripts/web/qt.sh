@@ -6,10 +6,9 @@
 # `qt.sh source` prints the source tree instead; `qt.sh emsdk` the emsdk-shaped folder that
 # Qt's and the program's builds find emscripten through.
 # Environment: WYRMTALLY_CACHE (default ${XDG_CACHE_HOME:-$HOME/.cache}/wyrmtally), JOBS.
-set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-cache="${WYRMTALLY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/wyrmtally}"
-jobs="${JOBS:-$(nproc)}"
+# shellcheck source=scripts/prologue.sh
+. "$here/../prologue.sh"
 
 version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 upstream="${version%%+*}"
@@ -17,7 +16,6 @@ emscripten="$(dpkg-query -W -f='${Version}' emscripten)"
 llvm="$(dpkg-query -W -f='${Version}' "$(dpkg-query -W -f='${Depends}' emscripten |
     grep -o 'clang-[0-9]*' | head -n 1)" 2>/dev/null || echo unknown)"
 binaryen="$(dpkg-query -W -f='${Version}' binaryen)"
-. /etc/os-release
 
 # Emscripten's own build of its system libraries (libc, libc++ with WebAssembly exceptions and
 # their like) is kept per version, outside /usr, where the first link writes it.
@@ -64,34 +62,9 @@ key="$(printf '%s\n' "$version" "$emscripten" "$llvm" "$binaryen" "${configure_a
     "${cmake_args[@]}" | sha256sum | cut -c1-12)"
 prefix="$cache/qt-$upstream-wasm-$key"
 
-# A private apt configuration with deb-src entries for the mirrors the machine already uses,
-# so nothing system-wide changes and the source comes from where the binaries come from.
-source_tree() {
-    local apt_dir="$cache/apt-$VERSION_CODENAME"
-    mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial" "$apt_dir/archives/partial"
-    "$here/../windows/deb-src.sh" >"$apt_dir/sources/deb-src.sources"
-    local apt_opts=(
-        -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources"
-        -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache::Archives="$apt_dir/archives"
-        -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= -o Debug::NoLocking=1
-    )
-    local src="$cache/src/qt6-base-$version"
-    (
-        flock 9
-        if [ ! -f "$src/.complete" ]; then
-            rm -rf "$src"
-            mkdir -p "$src"
-            apt-get "${apt_opts[@]}" -q update >&2
-            (cd "$src" && apt-get "${apt_opts[@]}" -q source "qt6-base=$version" >&2)
-            touch "$src/.complete"
-        fi
-    ) 9>"$cache/src/.lock-qt6-base-$version"
-    find "$src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1
-}
-mkdir -p "$cache/src"
 case "${1:-}" in
 source)
-    source_tree
+    debian_source qt6-base "$version"
     exit 0
     ;;
 emsdk)
@@ -104,7 +77,7 @@ if [ -f "$prefix/.complete" ]; then
     exit 0
 fi
 
-tree="$(source_tree)"
+tree="$(debian_source qt6-base "$version")"
 EMSDK="$(emsdk_dir)"
 # Emscripten's JavaScript steps load Debian's node modules; a node that is not Debian's own
 # does not look there.

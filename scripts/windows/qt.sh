@@ -5,10 +5,9 @@
 # `qt.sh source` prints the source tree instead, fetching it when the cache lacks it: the
 # package's notices are read from it.
 # Environment: WYRMTALLY_CACHE (default ${XDG_CACHE_HOME:-$HOME/.cache}/wyrmtally), JOBS.
-set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-cache="${WYRMTALLY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/wyrmtally}"
-jobs="${JOBS:-$(nproc)}"
+# shellcheck source=scripts/prologue.sh
+. "$here/../prologue.sh"
 
 # The host tools and the sources must be the same release.
 version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
@@ -42,29 +41,8 @@ key="$(printf '%s\n' "$version" "${configure_args[@]}" "${cmake_args[@]//$here\/
     "$(cat "$here/mingw-toolchain.cmake")" | sha256sum | cut -c1-12)"
 prefix="$cache/qt-$upstream-mingw-$key"
 
-# A private apt configuration with deb-src entries for the mirrors the machine already uses,
-# so nothing system-wide changes and the source comes from where the binaries come from.
-source_tree() {
-    local apt_dir="$cache/apt"
-    mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial" "$apt_dir/archives/partial"
-    "$here/deb-src.sh" >"$apt_dir/sources/deb-src.sources"
-    local apt_opts=(
-        -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources"
-        -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache::Archives="$apt_dir/archives"
-        -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= -o Debug::NoLocking=1
-    )
-    local src="$cache/src/qt6-base-$version"
-    if [ ! -f "$src/.complete" ]; then
-        rm -rf "$src"
-        mkdir -p "$src"
-        apt-get "${apt_opts[@]}" -q update >&2
-        (cd "$src" && apt-get "${apt_opts[@]}" -q source "qt6-base=$version" >&2)
-        touch "$src/.complete"
-    fi
-    find "$src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1
-}
 if [ "${1:-}" = source ]; then
-    source_tree
+    debian_source qt6-base "$version"
     exit 0
 fi
 if [ -f "$prefix/.complete" ]; then
@@ -72,7 +50,7 @@ if [ -f "$prefix/.complete" ]; then
     exit 0
 fi
 
-tree="$(source_tree)"
+tree="$(debian_source qt6-base "$version")"
 
 build="$cache/build/qt-$upstream-mingw-$key"
 rm -rf "$build" "$prefix"

@@ -4,14 +4,13 @@
 #   scripts/windows/uia-test.sh BUILD_DIR
 # BUILD_DIR holds uiaclient.exe, probe.exe, eventsource_test.exe and package/ with the
 # portable zip.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
+# shellcheck source=scripts/prologue.sh
+. "$(dirname "$0")/../prologue.sh"
 [ $# -eq 1 ] || {
     echo "usage: $0 BUILD_DIR" >&2
     exit 2
 }
 build="$1"
-. scripts/packages.sh
 # shellcheck disable=SC2086
 ensure_packages $WINE10_TEST_PACKAGES
 echo "Wine: $(wine --version)"
