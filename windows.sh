@@ -68,7 +68,7 @@ mingw_dlls+=";$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinp
 export WYRMTALLY_MINGW_DLLS="$mingw_dlls"
 wineserver -p
 timeout 300 wine wineboot -i >/dev/null 2>&1
-# A prefix made as above has none of Wine's own faces, the window's designed one among them.
-scripts/windows/wine-fonts.sh
+# Wine's own faces, and no wait for a window manager the X server has none of.
+scripts/windows/wine-prefix.sh
 # Each test program starts its own Wine process; run one at a time.
 ctest --test-dir "$build" --output-on-failure --timeout 900

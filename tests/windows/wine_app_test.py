@@ -52,10 +52,10 @@ def wait(what, condition):
 # whose taskbar button it names.
 TITLE = BOX_CAPTION
 SCREEN = (1024, 768)
-# Puts the faces a Wine installation brings (fonts-wine), the designed MS Sans Serif among
-# them, into a prefix.
-WINE_FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
-                          "windows", "wine-fonts.sh")
+# Readies a prefix: the faces a Wine installation brings (fonts-wine), the designed MS Sans
+# Serif among them, and windows that need no window manager.
+WINE_PREFIX = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                           "windows", "wine-prefix.sh")
 
 
 class Wine:
@@ -102,8 +102,8 @@ class Wine:
         subprocess.run(["wineserver", "-p"], env=self.env, check=True, timeout=WAIT,
                        stdout=self.log, stderr=subprocess.STDOUT)
         self.run("wineboot", "-i", timeout=SLOW_WAIT)
-        # A prefix made this way has none of Wine's own faces.
-        subprocess.run([WINE_FONTS], env=self.env, check=True, timeout=SLOW_WAIT,
+        # A prefix made this way has none of Wine's own faces, and waits for a window manager.
+        subprocess.run([WINE_PREFIX], env=self.env, check=True, timeout=SLOW_WAIT,
                        stdout=self.log, stderr=subprocess.STDOUT)
 
     def set_dpi(self, dpi):
