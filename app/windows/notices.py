@@ -20,12 +20,13 @@ import sys
 RULE = "=" * 78
 
 # The bundled code inside the Qt DLLs, by the id of its attribution entry. Built with
-# -qt-zlib -qt-pcre -qt-libpng -qt-freetype -qt-harfbuzz and no ICU, so these are compiled in.
+# -qt-zlib -qt-pcre -qt-libpng -qt-freetype -qt-harfbuzz, no ICU, no JPEG and no Markdown
+# reader (scripts/qt-features.sh), so these are compiled in.
 QT_CORE = ["zlib", "pcre2", "pcre2-sljit", "doubleconversion", "tinycbor", "easing", "siphash",
            "md4", "md5", "sha1", "sha3_endian", "sha3_keccak", "blake2", "rfc6234",
            "unicode-character-database", "unicode-cldr"]
 QT_GUI = ["freetype", "freetype-zlib", "freetype-bdf", "freetype-pcf", "grayraster", "harfbuzz-ng",
-          "libpng", "md4c", "smooth-scaling-algorithm", "xserverhelper", "icc-sRGB-color-profile",
+          "libpng", "smooth-scaling-algorithm", "xserverhelper", "icc-sRGB-color-profile",
           "aglfn", "opengl-headers"]
 
 GCC_COPYRIGHT = "/usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright"
