@@ -1,7 +1,7 @@
 # Sourced by the Qt builds for Windows and the browser (scripts/windows/qt.sh, scripts/web/qt.sh):
 # the parts of Qt's base module that neither the program nor its tests use, turned off so that
-# they are not compiled. The linker would drop most of them anyway; not compiling them is what
-# saves the time. Each Qt build adds what its platform needs on top.
+# they are not compiled: that takes a good part off the time Qt's build takes, and the
+# browser's download is smaller for it too. Each Qt build adds what its platform needs on top.
 # shellcheck disable=SC2034
 QT_UNUSED_FEATURES=(
     # Widgets nothing here shows, with their dialogs.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Readies the fresh Wine prefix in WINEPREFIX for the tests, with its wineserver up.
+# Readies the fresh Wine prefix in WINEPREFIX for the tests; its wineserver must be up.
 #
 # Wine's own faces (fonts-wine), as a Windows machine has its own; a prefix made by wineboot
 # has an empty Fonts folder. Which MS Sans Serif the program then finds depends on the Wine
