@@ -112,7 +112,10 @@ private slots:
     {
         QFile file(QStringLiteral(WINDOW_TEXTS));
         QVERIFY2(file.open(QIODevice::ReadOnly), "cannot read " WINDOW_TEXTS);
-        const QJsonObject designed = QJsonDocument::fromJson(file.readAll()).object();
+        QJsonParseError parse;
+        const QJsonObject designed = QJsonDocument::fromJson(file.readAll(), &parse).object();
+        QVERIFY2(parse.error == QJsonParseError::NoError,
+                 qPrintable(WINDOW_TEXTS ": " + parse.errorString()));
         QVERIFY2(designed.contains("Form1"), "no window title in " WINDOW_TEXTS);
         // A caption's text, or none for a control that has no caption.
         const auto captionOf = [](const QObject* control) -> std::optional<QString> {
