@@ -22,10 +22,11 @@ jobs_at_most() {
 . scripts/packages.sh
 
 # The folder of one of the builds in CMakePresets.json: BUILD_DIR when set, else the preset's
-# own, build/ for the plain build (and the program alone), build-NAME for the others.
+# own, build/ for the plain build, build-NAME for the others. The program alone (./run.sh) has
+# build-app/: in build/ it would turn the tests off, and ctest would run the old test programs.
 build_dir() {
     case "$1" in
-    plain | app) echo "${BUILD_DIR:-build}" ;;
+    plain) echo "${BUILD_DIR:-build}" ;;
     *) echo "${BUILD_DIR:-build-$1}" ;;
     esac
 }
