@@ -124,7 +124,7 @@ say_packages() {
 ensure_packages() {
     local missing=() package
     if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
-        echo "${0##*/}: apt-get is missing: Wyrmtally's scripts run on Debian 12 (bookworm) or 13 (trixie)" >&2
+        echo "${script:-${0##*/}}: apt-get is missing: Wyrmtally's scripts run on Debian 12 (bookworm) or 13 (trixie)" >&2
         exit 1
     fi
     for package in "$@"; do
@@ -132,10 +132,16 @@ ensure_packages() {
             missing+=("$package")
     done
     [ ${#missing[@]} -gt 0 ] || return 0
+    local release
+    release="$(. /etc/os-release && echo "${ID:-}:${VERSION_ID:-}")"
+    if [[ "$release" == debian:* ]] && [ "${release#debian:}" -lt 12 ] 2>/dev/null; then
+        echo "${script:-${0##*/}}: this is Debian ${release#debian:}; Wyrmtally needs Debian 12 (bookworm) or 13 (trixie), for Qt 6.4 or later" >&2
+        exit 1
+    fi
     local sudo=()
     if [ "$(id -u)" -ne 0 ]; then
         command -v sudo >/dev/null || {
-            echo "${0##*/}: sudo is missing; as root, install it (apt-get install sudo) or what this needs: apt-get install ${missing[*]}" >&2
+            echo "${script:-${0##*/}}: sudo is missing; as root, install it (apt-get install sudo) or what this needs: apt-get install ${missing[*]}" >&2
             exit 1
         }
         sudo=(sudo)
@@ -160,7 +166,7 @@ ensure_packages() {
     ) 9<"$turns"
     # A package installed whose command is still not found (another PATH, a broken install).
     [[ " $* " != *" cmake "* ]] || command -v cmake >/dev/null || {
-        echo "${0##*/}: cmake is not on PATH ($PATH), though Debian's cmake package is installed" >&2
+        echo "${script:-${0##*/}}: cmake is not on PATH ($PATH), though Debian's cmake package is installed" >&2
         exit 1
     }
 }
