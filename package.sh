@@ -2,12 +2,17 @@
 # Builds the calculator's Debian package (installing what is missing) as Debian builds
 # packages: a Release build with dpkg-buildflags' hardening flags, the binary stripped, the
 # dependencies read off it by dpkg-shlibdeps, and lintian run on the result. Prints the
-# .deb's path last. BUILD_DIR chooses the build folder. As Debian policy asks of games, the
-# program goes to /usr/games.
+# .deb's path last. BUILD_DIR chooses the build folder, JOBS how many jobs the build runs at
+# once (one per core by default). As Debian policy asks of games, the program goes to
+# /usr/games.
 # `./package.sh arm64` (or armhf) makes that Debian architecture's package instead, cross-built
 # in a Debian 12 root of its own (scripts/cross/root.sh), in build-package-arm64/.
 # shellcheck source=scripts/prologue.sh
 . "$(dirname "$0")/scripts/prologue.sh"
+case "$*" in
+"" | arm64 | armhf) ;;
+*) usage_or_refuse "[arm64 | armhf]" "$@" ;;
+esac
 target="${1:-}"
 # Inside the root, WYRMTALLY_CROSS lists the architectures it is ready for.
 if [ -n "$target" ] && [[ ",${WYRMTALLY_CROSS:-}," != *",$target,"* ]]; then

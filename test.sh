@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything (installing what is missing) and runs every test.
+# Builds everything in build/ (installing what is missing) and runs every test.
 # PRESET chooses another of the builds in CMakePresets.json, such as CI's sanitize, BUILD_DIR
-# its folder and CMAKE_ARGS more of CMake's options.
+# its folder, CMAKE_ARGS more of CMake's options, and JOBS how many jobs the build and the
+# tests run at once (one per core by default).
 # `./test.sh arm64` (or armhf) cross-builds for that Debian architecture in a Debian 12 root of
 # its own (scripts/cross/root.sh) into build-arm64/, and runs the tests there under qemu.
 # shellcheck source=scripts/prologue.sh
 . "$(dirname "$0")/scripts/prologue.sh"
+case "$*" in
+"" | arm64 | armhf) ;;
+*) usage_or_refuse "[arm64 | armhf]" "$@" ;;
+esac
 target="${1:-}"
 # Inside the root, WYRMTALLY_CROSS lists the architectures it is ready for.
 if [ -n "$target" ] && [[ ",${WYRMTALLY_CROSS:-}," != *",$target,"* ]]; then

@@ -14,14 +14,11 @@
 # JOBS the number of parallel jobs (at most 6 by default).
 # shellcheck source=scripts/prologue.sh
 . "$(dirname "$0")/scripts/prologue.sh"
-command="${1:-}"
-case "$command" in
+case "$*" in
 "" | serve | test | bench) ;;
-*)
-    echo "usage: $0 [serve|test|bench]" >&2
-    exit 2
-    ;;
+*) usage_or_refuse "[serve | test | bench]" "$@" ;;
 esac
+command="${1:-}"
 build="$(build_dir web)"
 jobs_at_most 6
 

@@ -8,12 +8,9 @@
 # default, so that other builds on a shared machine keep going).
 # shellcheck source=scripts/prologue.sh
 . "$(dirname "$0")/scripts/prologue.sh"
-case "${1:-}" in
+case "$*" in
 "" | test) ;;
-*)
-    echo "usage: $0 [test]" >&2
-    exit 2
-    ;;
+*) usage_or_refuse "[test]" "$@" ;;
 esac
 # shellcheck disable=SC2086
 ensure_packages $WINDOWS_PACKAGES

@@ -1,8 +1,18 @@
 # Sourced by the set-up scripts: installs the Debian packages a step needs when they are
 # missing, with sudo when not root.
 
-# What building and running the calculator needs.
-BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev fonts-liberation"
+# Each group of packages has a reason, said before any of them is installed (and listed in the
+# README's Set-up): NAME_PACKAGES and NAME_WHY, in package_groups. A step asks for whole
+# groups, and each missing package is said with the first group asked for that holds it.
+package_groups=()
+package_group() {
+    printf -v "$1_PACKAGES" '%s' "$3"
+    printf -v "$1_WHY" '%s' "$2"
+    package_groups+=("$1")
+}
+
+package_group BUILD "to build and run the calculator" \
+    "cmake ninja-build g++ qt6-base-dev fonts-liberation"
 # weston's development files carry its version in their name: 10 in Debian 12, 14 in Debian 13.
 weston_dev_package() {
     case "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" in
@@ -10,50 +20,65 @@ weston_dev_package() {
     *) echo libweston-14-dev ;;
     esac
 }
-# What the tests need on top: GoogleTest, a real X server and its tools for the app-level tests,
-# the accessibility bus and its Python client, the screen reader and its speech server for the
-# screen-reader test, the packaging validators, a window manager for the scaling test,
-# pyflakes for the Python that runs only in some stages (the Windows tests), and GTK 3 through
-# python3-gi for another program's window to drag text from.
-X11_TEST_PACKAGES="libgtest-dev python3 python3-pyflakes python3-gi gir1.2-gtk-3.0 xvfb xauth x11-utils xdotool xclip dbus-daemon at-spi2-core python3-pyatspi binutils-mingw-w64-x86-64 desktop-file-utils appstream orca speech-dispatcher openbox"
-# And for the Wayland test, which runs natively only: weston, Qt's Wayland plugin and what the
-# test's weston module is built with.
-WAYLAND_TEST_PACKAGES="weston qt6-wayland pkgconf libwayland-dev $(weston_dev_package)"
+# pyflakes checks the Python that runs only in some stages (the Windows tests).
+package_group UNIT_TEST "for the C++ tests and the Python check (GoogleTest, pyflakes)" \
+    "libgtest-dev python3 python3-pyflakes"
+# The app-level tests: a real X server and its tools, the session and accessibility buses and
+# AT-SPI's Python client, GTK 3 through python3-gi for another program's window to drag text
+# from, and a window manager for the scaling test.
+package_group GUI_TEST "for the GUI tests (a private X server, the accessibility bus, GTK 3, openbox)" \
+    "python3-gi gir1.2-gtk-3.0 xvfb xauth x11-utils xdotool xclip dbus-daemon at-spi2-core python3-pyatspi openbox"
+package_group ORCA_TEST "for the screen-reader test (Orca and its speech server)" \
+    "orca speech-dispatcher"
+# The build checks the desktop file, the AppStream file and the Windows resource script.
+package_group FILES_TEST "to check the desktop, AppStream and Windows resource files" \
+    "binutils-mingw-w64-x86-64 desktop-file-utils appstream"
+X11_TEST_PACKAGES="$UNIT_TEST_PACKAGES $GUI_TEST_PACKAGES $ORCA_TEST_PACKAGES $FILES_TEST_PACKAGES"
+# The Wayland test runs natively only: weston, Qt's Wayland plugin and what the test's weston
+# module is built with.
+package_group WAYLAND_TEST "for the Wayland test (weston, Qt's Wayland plugin)" \
+    "weston qt6-wayland pkgconf libwayland-dev $(weston_dev_package)"
 TEST_PACKAGES="$X11_TEST_PACKAGES $WAYLAND_TEST_PACKAGES"
-# What ./package.sh needs on top: dpkg-shlibdeps reads the program's libraries, cpack asks
-# file about each binary, lintian checks the result, and appstream's version chooses the
-# metainfo's form (app/packaging.cmake).
-PACKAGE_PACKAGES="dpkg-dev file lintian appstream"
+# dpkg-shlibdeps reads the program's libraries, cpack asks file about each binary, lintian
+# checks the result, and appstream's version chooses the metainfo's form (app/packaging.cmake).
+package_group PACKAGE "to make and check the Debian package" \
+    "dpkg-dev file lintian appstream"
 # What building for another Debian architecture ARCH needs on top of the build packages, in a
 # root that has ARCH added to its dpkg (scripts/cross/): the cross compiler and the target's
 # Qt, whose moc, uic and rcc come from the host's Qt.
 cross_packages() {
     echo "crossbuild-essential-$1 qt6-base-dev:$1 dpkg-dev"
 }
+package_group ARM64 "to build for arm64 (the cross compiler, arm64 Qt)" \
+    "$(cross_packages arm64)"
+package_group ARMHF "to build for armhf (the cross compiler, armhf Qt)" \
+    "$(cross_packages armhf)"
 # What the tests of such a build need on top of the X11 test packages: GoogleTest's sources,
 # built with the cross compiler, and qemu's user-mode emulator. Without the qemu-user-binfmt
 # it recommends: the tests start the programs through the emulator, and nothing registers it
 # with the kernel, whose table is the host's.
-CROSS_TEST_PACKAGES="googletest qemu-user"
-# What the fuzz build needs on top of the build packages: clang and its libFuzzer runtime, of
-# whichever version the release has.
-FUZZ_PACKAGES="clang libclang-rt-dev"
-# What the format check (scripts/format.sh) needs: Debian's clang-format, 14 on Debian 12, the
-# reference, and 19 on Debian 13, which formats our sources alike.
-FORMAT_PACKAGES="clang-format"
-# What tools/icons/generate.py needs to redraw the icon files; neither the build nor the tests do.
-ICON_PACKAGES="librsvg2-bin python3-pil icoutils"
-# What the Windows build and its tests need: the MinGW cross compiler with POSIX threads (the
-# win32 variant has no std::thread), the host Qt tools the cross Qt is built with, dpkg-dev for
-# apt-get source, GoogleTest's sources for the tests, Wine with its own fonts ("MS Sans Serif"
-# among them) and Liberation Sans (the window's fallback face, with Arial's widths, which Wine
-# takes from the system) and an X server to run the results, icoutils to read their resources,
-# and NSIS and zip for the two packages.
-WINDOWS_PACKAGES="googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 python3 cmake ninja-build qt6-base-dev qt6-base-dev-tools dpkg-dev wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils xdotool imagemagick icoutils nsis zip unzip"
-# What the UI Automation test needs in the Debian 13 root (scripts/windows/uia-test.sh): Wine
-# 10, whose client walks Qt's tree, with its fonts and the window's fallback face, as for
-# ./windows.sh test, and an X server with a tool to drive it.
-WINE10_TEST_PACKAGES="wine wine64 fonts-wine fonts-liberation xvfb xauth xdotool python3"
+package_group CROSS_TEST "for the ARM tests (GoogleTest's sources, qemu)" \
+    "googletest qemu-user"
+# clang and its libFuzzer runtime, of whichever version the release has.
+package_group FUZZ "for the fuzz targets (clang, libFuzzer)" "clang libclang-rt-dev"
+# Debian's clang-format, 14 on Debian 12, the reference, and 19 on Debian 13, which formats our
+# sources alike.
+package_group FORMAT "for the format check" "clang-format"
+# tools/icons/generate.py redraws the icon files; neither the build nor the tests need these.
+package_group ICON "to redraw the icons from their SVG sources" "librsvg2-bin python3-pil icoutils"
+# The MinGW cross compiler with POSIX threads (the win32 variant has no std::thread), the host
+# Qt tools the cross Qt is built with, dpkg-dev for apt-get source, GoogleTest's sources for
+# the tests, Wine with its own fonts ("MS Sans Serif" among them) and Liberation Sans (the
+# window's fallback face, with Arial's widths, which Wine takes from the system) and an X
+# server to run the results, icoutils to read their resources, and NSIS and zip for the two
+# packages.
+package_group WINDOWS "for Windows (MinGW, Qt's tools, Wine, NSIS, zip)" \
+    "googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 python3 cmake ninja-build qt6-base-dev qt6-base-dev-tools dpkg-dev wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils xdotool imagemagick icoutils nsis zip unzip"
+# In the Debian 13 root (scripts/windows/uia-test.sh): Wine 10, whose client walks Qt's tree,
+# with its fonts and the window's fallback face, as for ./windows.sh test, and an X server
+# with a tool to drive it.
+package_group WINE10_TEST "for the UI Automation test (Wine 10, an X server)" \
+    "wine wine64 fonts-wine fonts-liberation xvfb xauth xdotool python3"
 
 # What the browser build needs, on Debian 13 (natively or in a Debian 13 root): emscripten and
 # the host's Qt tools the WebAssembly Qt is built with, dpkg-dev for apt-get source, Python
@@ -63,25 +88,85 @@ WEB_BUILD_PACKAGES="emscripten qt6-base-dev cmake ninja-build dpkg-dev python3 f
 # Selenium, and brotli to measure what a compressing server sends.
 WEB_TEST_PACKAGES="python3 chromium chromium-driver python3-selenium brotli fonts-liberation"
 
+package_group WEB_BUILD "for the browser build (emscripten, Qt's tools)" "$WEB_BUILD_PACKAGES"
+package_group WEB_TEST "for the browser tests (Chromium, Selenium)" "$WEB_TEST_PACKAGES"
+package_group ROOT "to make the fresh Debian roots (scripts/debian-root.sh)" "debootstrap"
+
+# Prints the missing packages (the arguments after the first), one line for each group asked
+# for (the first argument: every package asked for) that holds them.
+say_packages() {
+    local asked=" $1 " group package members line said=" "
+    shift
+    local missing=" $* "
+    for group in "${package_groups[@]}"; do
+        members="${group}_PACKAGES"
+        line=""
+        # A group asked in part (python3 alone) gives no reason for its packages.
+        for package in ${!members}; do
+            [[ "$asked" == *" $package "* ]] || continue 2
+        done
+        for package in ${!members}; do
+            [[ "$missing" == *" $package "* && "$said" != *" $package "* ]] || continue
+            line+=" $package"
+            said+="$package "
+        done
+        members="${group}_WHY"
+        [ -z "$line" ] || echo "  ${!members}:$line"
+    done
+    line=""
+    for package in "$@"; do
+        [[ "$said" == *" $package "* ]] || line+=" $package"
+    done
+    [ -z "$line" ] || echo "  for this step:$line"
+}
+
+# Installs the packages among its arguments that are missing, saying first which and why.
 ensure_packages() {
-    local missing=()
-    local package
+    local missing=() package
+    if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
+        echo "${script:-${0##*/}}: apt-get is missing: Wyrmtally's scripts run on Debian 12 (bookworm) or 13 (trixie)" >&2
+        exit 1
+    fi
     for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$package")
     done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing missing Debian packages: ${missing[*]}"
+    [ ${#missing[@]} -gt 0 ] || return 0
+    local release
+    release="$(. /etc/os-release && echo "${ID:-}:${VERSION_ID:-}")"
+    if [[ "$release" == debian:* ]] && [ "${release#debian:}" -lt 12 ] 2>/dev/null; then
+        echo "${script:-${0##*/}}: this is Debian ${release#debian:}; Wyrmtally needs Debian 12 (bookworm) or 13 (trixie), for Qt 6.4 or later" >&2
+        exit 1
+    fi
     local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || {
+            echo "${script:-${0##*/}}: sudo is missing; as root, install it (apt-get install sudo) or what this needs: apt-get install ${missing[*]}" >&2
+            exit 1
+        }
+        sudo=(sudo)
+    fi
+    {
+        echo "Installing ${#missing[@]} Debian packages${sudo:+ with sudo}:"
+        say_packages "$*" "${missing[@]}"
+    } >&2
     # Another install may hold the package lock (a parallel build, unattended upgrades): wait.
     # Builds of ours running side by side (as CI's ARM builds do) take turns, so that neither
-    # meets the other's lock on the package lists.
-    local lock=(-o DPkg::Lock::Timeout=600)
+    # meets the other's lock on the package lists. The turns are taken on a file anyone may
+    # read, through a descriptor that only reads: root and a user with sudo share it, whoever
+    # made it. Made only when missing: with fs.protected_regular, even root may not open
+    # another user's file in /tmp to create it.
+    local lock=(-o DPkg::Lock::Timeout=600) turns="${TMPDIR:-/tmp}/wyrmtally-apt.lock"
+    [ -e "$turns" ] || (umask 022 && : >>"$turns") || true
     (
         flock 9
         "${sudo[@]}" apt-get "${lock[@]}" update -q
         DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${lock[@]}" install -y -q \
             --no-install-recommends "${missing[@]}"
-    ) 9>"${TMPDIR:-/tmp}/wyrmtally-apt.lock"
+    ) 9<"$turns"
+    # A package installed whose command is still not found (another PATH, a broken install).
+    [[ " $* " != *" cmake "* ]] || command -v cmake >/dev/null || {
+        echo "${script:-${0##*/}}: cmake is not on PATH ($PATH), though Debian's cmake package is installed" >&2
+        exit 1
+    }
 }

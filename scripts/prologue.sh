@@ -3,7 +3,30 @@
 # number of parallel jobs, the Debian packages (scripts/packages.sh) and the one time stamp
 # that builds write.
 set -euo pipefail
+# The script as it was started, for its usage and its messages: the working folder changes.
+script="$0"
+script_file="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+# An entry script's answer to arguments it does not take, before it installs or builds
+# anything: to -h or --help, its usage (SYNOPSIS, then the script's opening comment) with
+# status 0; to anything else, a line naming the script, with status 2.
+#   usage_or_refuse SYNOPSIS "$@"
+usage_or_refuse() {
+    local synopsis="$1" argument
+    shift
+    for argument in "$@"; do
+        case "$argument" in
+        -h | --help)
+            echo "usage: $script${synopsis:+ $synopsis}"
+            sed -n '2,/^[^#]/{/^# shellcheck/d;s/^# \{0,1\}//p}' "$script_file"
+            exit 0
+            ;;
+        esac
+    done
+    echo "$script: unknown argument \"$*\"; usage: $script${synopsis:+ $synopsis} (--help says more)" >&2
+    exit 2
+}
 
 # Kept between runs, outside the tree, so that every clone on the machine shares it: the
 # cross-built Qt, the Debian roots and the packages downloaded for them.
@@ -22,10 +45,11 @@ jobs_at_most() {
 . scripts/packages.sh
 
 # The folder of one of the builds in CMakePresets.json: BUILD_DIR when set, else the preset's
-# own, build/ for the plain build (and the program alone), build-NAME for the others.
+# own, build/ for the plain build, build-NAME for the others. The program alone (./run.sh) has
+# build-app/: in build/ it would turn the tests off, and ctest would run the old test programs.
 build_dir() {
     case "$1" in
-    plain | app) echo "${BUILD_DIR:-build}" ;;
+    plain) echo "${BUILD_DIR:-build}" ;;
     *) echo "${BUILD_DIR:-build-$1}" ;;
     esac
 }

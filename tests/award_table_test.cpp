@@ -52,6 +52,32 @@ const std::vector<Row>& Rows()
     return rows;
 }
 
+// A broken rule differs on hundreds of rows: the first few say how, the count how widely.
+class Mismatches {
+public:
+    void Add(const std::string& text)
+    {
+        if (count_ < shown)
+            first_ << "\n  " << text;
+        ++count_;
+    }
+
+    // One failure for the whole table, or none.
+    void Report() const
+    {
+        if (count_ > 0) {
+            ADD_FAILURE() << count_ << " of " << Rows().size() << " rows differ from "
+                          << AWARD_CASES << (count_ > shown ? "; the first ones:" : ":")
+                          << first_.str();
+        }
+    }
+
+private:
+    static constexpr int shown = 5;
+    int count_ = 0;
+    std::ostringstream first_;
+};
+
 std::string Award(int level, float cr)
 {
     try {
@@ -68,13 +94,16 @@ std::string Award(int level, float cr)
 TEST(AwardTable, MatchesTheModel)
 {
     ASSERT_FALSE(Rows().empty()) << "cannot read " << AWARD_CASES;
+    Mismatches mismatches;
     for (const Row& row : Rows()) {
         const std::string got = Award(row.level, std::bit_cast<float>(row.bits));
         if (got != row.award) {
-            ADD_FAILURE() << "line " << row.line << ": level " << row.level << ", CR " << row.text
-                          << ": expected " << row.award << ", got " << got;
+            mismatches.Add("line " + std::to_string(row.line) + ": level " +
+                           std::to_string(row.level) + ", CR " + row.text + ": expected " +
+                           row.award + ", got " + got);
         }
     }
+    mismatches.Report();
 }
 
 // Catches a parse that rounds the text straight to single, or through double, instead of
@@ -82,20 +111,25 @@ TEST(AwardTable, MatchesTheModel)
 TEST(AwardTable, TextsReadAsTheTableSays)
 {
     ASSERT_FALSE(Rows().empty()) << "cannot read " << AWARD_CASES;
+    Mismatches mismatches;
     for (const Row& row : Rows()) {
         std::uint32_t got = 0;
         try {
             got = std::bit_cast<std::uint32_t>(
                 RoundToSingle(StrToFloat(QString::fromLatin1(row.text.c_str()), u'.')));
         } catch (const std::exception& e) {
-            ADD_FAILURE() << "line " << row.line << ": CR " << row.text << " refused: " << e.what();
+            mismatches.Add("line " + std::to_string(row.line) + ": CR " + row.text +
+                           " refused: " + e.what());
             continue;
         }
         if (got != row.bits) {
-            ADD_FAILURE() << "line " << row.line << ": CR " << row.text << ": expected bits "
-                          << std::hex << row.bits << ", got " << got << std::dec;
+            std::ostringstream text;
+            text << "line " << row.line << ": CR " << row.text << ": expected bits " << std::hex
+                 << row.bits << ", got " << got;
+            mismatches.Add(text.str());
         }
     }
+    mismatches.Report();
 }
 
 } // namespace

@@ -21,17 +21,17 @@ void PrintTo(const AwardCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class MonsterAwardTest : public testing::TestWithParam<AwardCase> {};
+class Awards : public testing::TestWithParam<AwardCase> {};
 
 // Catches a wrong branch, a wrong order of steps, or arithmetic done in the wrong precision.
-TEST_P(MonsterAwardTest, MatchesTheRule)
+TEST_P(Awards, MatchTheRule)
 {
     EXPECT_EQ(MonsterAward(GetParam().level, GetParam().cr), GetParam().award);
 }
 
 constexpr float largestSingle = std::numeric_limits<float>::max();
 
-INSTANTIATE_TEST_SUITE_P(Branches, MonsterAwardTest,
+INSTANTIATE_TEST_SUITE_P(Branches, Awards,
                          testing::Values(AwardCase{"EqualLevel", 1, 1.0f, 300},
                                          AwardCase{"EqualLevel5", 5, 5.0f, 1500},
                                          AwardCase{"PenaltyStartsAboveThree", 5, 2.0f, 600},
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Branches, MonsterAwardTest,
                                          AwardCase{"LargestIn32Bits", 1, 489.0f, 2092003596}),
                          [](const auto& info) { return info.param.name; });
 
-INSTANTIATE_TEST_SUITE_P(FloorOfOne, MonsterAwardTest,
+INSTANTIATE_TEST_SUITE_P(FloorOfOne, Awards,
                          testing::Values(AwardCase{"PenaltyAboveBase", 10, 1.0f, 1},
                                          AwardCase{"ZeroCr", 7, 0.0f, 1},
                                          AwardCase{"NegativeCr", 1, -2.0f, 1},
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(FloorOfOne, MonsterAwardTest,
 
 // The decimal CRs carry their single-precision error into the award.
 INSTANTIATE_TEST_SUITE_P(
-    SinglePrecision, MonsterAwardTest,
+    SingleCr, Awards,
     testing::Values(AwardCase{"Eighth", 1, 0.125f, 37}, AwardCase{"Quarter", 1, 0.25f, 75},
                     AwardCase{"Half", 1, 0.5f, 150}, AwardCase{"Third", 1, 0.33f, 99},
                     AwardCase{"Tenth", 1, 0.1f, 30}, AwardCase{"ThreeTenths", 1, 0.3f, 90},

@@ -23,12 +23,12 @@ void PrintTo(const Reading& c, std::ostream* os)
     *os << c.name;
 }
 
-class DecimalReading : public testing::TestWithParam<Reading> {};
+class Decimals : public testing::TestWithParam<Reading> {};
 
 // Catches rounding that is not to nearest-even at a tie, a range that is long double's and not
 // the x87's, a wrong overflow or underflow threshold, and a dropped digit that is not counted.
 // On every CPU: the soft type and the x87 give these same bits.
-TEST_P(DecimalReading, RoundsToNearestEven)
+TEST_P(Decimals, RoundToNearestEven)
 {
     const Reading& c = GetParam();
     const auto value = DecimalToExtended(c.negative, c.digits, c.exponent);
@@ -43,7 +43,7 @@ const std::string onePlusHalfUlp =
     "10000000000000000000542101086242752217003726400434970855712890625";
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, DecimalReading,
+    Texts, Decimals,
     testing::Values(
         // 2^64 + 1 and 2^64 + 3 lie halfway between neighbours 2 apart; just above the first.
         Reading{"TieToEvenDown", false, "18446744073709551617", 0, {{0x403f, 0x8000000000000000}}},

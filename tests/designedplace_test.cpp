@@ -153,7 +153,7 @@ const std::vector<Row> rows = {
 
 class OnScreen : public testing::TestWithParam<Row> {};
 
-TEST_P(OnScreen, KeepsTheWindowWithinTheArea)
+TEST_P(OnScreen, KeepsItInTheArea)
 {
     const Row& row = GetParam();
     const QSize outer = client.grownBy(row.frame);
@@ -162,7 +162,7 @@ TEST_P(OnScreen, KeepsTheWindowWithinTheArea)
     EXPECT_EQ(place.y(), row.expected.y()) << row.catches;
 }
 
-INSTANTIATE_TEST_SUITE_P(Placement, OnScreen, testing::ValuesIn(rows),
+INSTANTIATE_TEST_SUITE_P(Place, OnScreen, testing::ValuesIn(rows),
                          [](const testing::TestParamInfo<Row>& info) {
                              return std::string(info.param.name);
                          });

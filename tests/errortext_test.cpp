@@ -28,7 +28,7 @@ class ErrorTexts : public testing::TestWithParam<Case> {};
 
 // Catches an abort shown from a handler or dropped at start-up, a family member read as a
 // plain std::exception (its what() is UTF-8), a lost message and a wrong full-stop rule.
-TEST_P(ErrorTexts, TurnEachErrorIntoItsText)
+TEST_P(ErrorTexts, Match)
 {
     EXPECT_EQ(ErrorText(GetParam().error, GetParam().abort), GetParam().text);
 }
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
              QString::fromUtf16(u"\u00e9t\u00e9 \u2264 1.")},
         Case{"StandardReadsWhatAsUtf8", Make(std::overflow_error("\xc3\xa9t\xc3\xa9")),
              Abort::Silent, QString::fromUtf16(u"\u00e9t\u00e9.")},
-        Case{"StandardEndingInPunctuationIsKept", Make(std::runtime_error("Stop!")), Abort::Silent,
+        Case{"StandardKeepsItsPunctuation", Make(std::runtime_error("Stop!")), Abort::Silent,
              "Stop!"},
         Case{"EmptyStaysEmpty", Make(Exception("")), Abort::Silent, ""},
         Case{"AnythingElseIsUnknown", Make(42), Abort::Silent, "An unknown error occurred."}),

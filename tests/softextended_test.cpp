@@ -41,7 +41,7 @@ class SoftArithmetic : public testing::TestWithParam<Operation> {};
 
 // Catches ties not to even, a borrow lost from bits shifted out, subnormal results rounded at
 // the wrong place, a missed overflow, and the x87's own answers for the invalid cases.
-TEST_P(SoftArithmetic, GivesTheX87Bits)
+TEST_P(SoftArithmetic, GivesX87Bits)
 {
     const Operation& c = GetParam();
     const SoftExtended result = c.op == '+'   ? c.a + c.b
@@ -53,7 +53,7 @@ TEST_P(SoftArithmetic, GivesTheX87Bits)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SoftArithmetic,
+    Ops, SoftArithmetic,
     testing::Values(
         Operation{"SumTieToEvenDown", '+', twoTo64, one, {0x403f, 0x8000000000000000}},
         Operation{"SumTieToEvenUp", '+', twoTo64, 3, {0x403f, 0x8000000000000002}},
