@@ -11,12 +11,10 @@
 // random cases come in blocks with a generator each, so the counts do not depend on THREADS.
 
 #include "conversions/floatconversion.h"
+#include "number/decimal.h"
+#include "number/extended.h"
+#include "number/softextended.h"
 #include "rules/awardsteps.h"
-#include "rules/decimal.h"
-#include "rules/extended.h"
-#include "rules/softextended.h"
-
-#include <QString>
 
 #include <algorithm>
 #include <atomic>
@@ -608,7 +606,7 @@ void CheckTable(Tally& t)
         const SoftExtended glibc = Strtold(text);
         SoftExtended read;
         try {
-            const Extended value = StrToFloat(QString::fromLatin1(text.c_str()), u'.');
+            const Extended value = StrToFloat(std::u16string(text.begin(), text.end()), u'.');
             read = SoftExtended::FromBits(Bits(value).signExponent, Bits(value).significand);
         } catch (const std::exception&) {
             read = SoftExtended::FromBits(text[0] == '-' ? 0xFFFF : 0x7FFF, integerBit);
