@@ -37,7 +37,7 @@ class KeyFilter : public testing::TestWithParam<Key> {};
 
 // Catches a letter, a space or Enter let in, a control key (Backspace) refused, the point
 // taken for a separator that is a comma, and an editor that types while disabled.
-TEST_P(KeyFilter, TakesTheListedCharacters)
+TEST_P(KeyFilter, Takes)
 {
     const Key& k = GetParam();
     const SpinEditRules rules(1, 99, 1, k.editorEnabled);
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         Key{"Tab", u'\t', u'.', true, true}, Key{"Delete", u'\x7f', u'.', true, true},
         Key{"CarriageReturn", u'\r', u'.', true, false}, Key{"LineFeed", u'\n', u'.', true, false},
         Key{"DigitWithEditorDisabled", u'7', u'.', false, false},
-        Key{"BackspaceWithEditorDisabled", u'\b', u'.', false, true},
+        Key{"BackspaceNoEditor", u'\b', u'.', false, true},
         Key{"EnterWithEditorDisabled", u'\r', u'.', false, false}),
     [](const auto& info) { return info.param.name; });
 
@@ -93,7 +93,7 @@ class ValueRead : public testing::TestWithParam<Reading> {};
 
 // Catches a read that clamps, a fallback that is not rewritten (or a rewrite of text that
 // converts), and a peek that rewrites.
-TEST_P(ValueRead, ConvertsOrFallsBackToMinValue)
+TEST_P(ValueRead, ConvertsOrFallsBack)
 {
     const Reading& r = GetParam();
     const SpinEditRules::Read read = WholeNumberField.Value(r.text);
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ValueRead,
                                          Reading{"LeadingZeros", u"007", 7, {}},
                                          Reading{"LeadingSpace", u" 5", 5, {}},
                                          Reading{"TrailingSpace", u"5 ", 1, {u"1"}},
-                                         Reading{"AboveRangeNotClamped", u"150", 150, {}},
+                                         Reading{"AboveRangeKept", u"150", 150, {}},
                                          Reading{"Hexadecimal", u"$10", 16, {}},
                                          Reading{"Overflow", u"99999999999", 1, {u"1"}},
                                          Reading{"Separator", u"1.5", 1, {u"1"}}),
@@ -137,7 +137,7 @@ void PrintTo(const Range& r, std::ostream* os)
 class CheckValue : public testing::TestWithParam<Range> {};
 
 // Catches a range check that misorders its bounds, or clamps when there is no range.
-TEST_P(CheckValue, ClampsIntoTheRange)
+TEST_P(CheckValue, Clamps)
 {
     const Range& r = GetParam();
     EXPECT_EQ(SpinEditRules(r.minValue, r.maxValue).CheckValue(r.value), r.checked);
@@ -171,7 +171,7 @@ class Step : public testing::TestWithParam<Change> {};
 
 // Catches a step past the ends, a step from an unread text (the rewrite to "1" comes first),
 // an increment ignored, and a step that wraps at the ends of int.
-TEST_P(Step, WritesTheReadThenTheNewValue)
+TEST_P(Step, WritesReadThenValue)
 {
     const Change& c = GetParam();
     EXPECT_EQ(c.rules.Step(c.text, c.delta), c.writes);
@@ -207,7 +207,7 @@ class Leave : public testing::TestWithParam<Leaving> {};
 
 // Catches a field that does not clamp when left or edited from outside, one that rewrites
 // text already in range, and an outside edit that clamps the field the user is typing in.
-TEST_P(Leave, ClampsAsLeavingDoes)
+TEST_P(Leave, Clamps)
 {
     const Leaving& l = GetParam();
     if (!l.focused) {
@@ -272,7 +272,7 @@ class GenerateRun : public testing::TestWithParam<Generation> {};
 // Catches reads out of order or counted wrong (a rewrite lands at its read, the monster count
 // is read twice), a panel written before its read or after a later error, an error raised
 // before the total it follows, and a separator not passed on.
-TEST_P(GenerateRun, WritesInOrderThenRaises)
+TEST_P(GenerateRun, WritesInOrder)
 {
     const Generation& r = GetParam();
     RecordedFields fields(r.texts);
@@ -306,12 +306,12 @@ INSTANTIATE_TEST_SUITE_P(
                    u'.',
                    {u"field 1: 1", u"field 2: 1", u"total: 300", u"field 0: 1", u"each: 300"},
                    {}},
-        Generation{"LevelReadBeforeTheRefusedRating",
+        Generation{"LevelReadBeforeRefusal",
                    {u"1", u"abc", u"zz", u"x"},
                    u'.',
                    {u"field 1: 1"},
                    u"'x' is not a valid floating point value."},
-        Generation{"TotalShownBeforeTheShareFails",
+        Generation{"TotalBeforeShareFails",
                    {u"0", u"1", u"zz", u"1"},
                    u'.',
                    {u"field 2: 1", u"total: 300"},
