@@ -6,6 +6,7 @@
 #include "controls/tform.h"
 #include "controls/tlabel.h"
 #include "controls/tpanel.h"
+#include "os/system.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
@@ -205,7 +206,8 @@ private:
     TPanel* Panel() const { return static_cast<TPanel*>(widget()); }
 };
 
-// A caption for the eye only reads as its buddy's name, or is hidden when it has none.
+// A caption for the eye only reads as its buddy's name where a review reads by place, and is
+// hidden where it reads the elements, or when it has no buddy.
 class DecorationAccessible : public QAccessibleWidget {
 public:
     explicit DecorationAccessible(TLabel* label) : QAccessibleWidget(label, QAccessible::StaticText)
@@ -223,7 +225,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        s.invisible = s.invisible || !Buddy();
+        s.invisible = s.invisible || !Buddy() || !System::ReviewsByPlace();
         return s;
     }
 

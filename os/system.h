@@ -81,6 +81,12 @@ bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text);
 // reads the caption and the message to a screen reader; elsewhere nothing is needed.
 void Alert(const QString& caption, const QString& text);
 
+// Whether a screen reader's review of a window reads it by place, as AT-SPI's does (Orca's flat
+// review), so that a caption drawn for the eye beside a field reads there as the field's name.
+// UI Automation's review walks the elements, where each field carries its name already: there
+// such a caption is left out, so that the name is read once.
+bool ReviewsByPlace();
+
 // Whether typing reaches a field through an input method, as an on-screen keyboard's text does:
 // in a browser page all of it does, and a field that takes no input method takes no typing.
 // There a field that wants digits asks the page's keyboard for them (Qt::ImhDigitsOnly).

@@ -129,6 +129,11 @@ bool ShowErrorBox(QWidget*, const QString&, const QString&)
 
 void Alert(const QString&, const QString&) {}
 
+bool ReviewsByPlace()
+{
+    return true;
+}
+
 bool TypesThroughInputMethod()
 {
     return false;

@@ -221,6 +221,11 @@ void Alert(const QString& caption, const QString& text)
                                   : (caption + QStringLiteral(": ") + text).toStdString());
 }
 
+bool ReviewsByPlace()
+{
+    return true;
+}
+
 bool TypesThroughInputMethod()
 {
     return true;

@@ -144,6 +144,11 @@ bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text)
 
 void Alert(const QString&, const QString&) {}
 
+bool ReviewsByPlace()
+{
+    return false;
+}
+
 bool TypesThroughInputMethod()
 {
     return false;
