@@ -28,20 +28,40 @@ QString Slice(const QString& text, int start, int end)
     return text.mid(start, end - start);
 }
 
-// A whole-number field reads as a spin button that is also a text field, as a stock spin box
-// does: a screen reader reads, reviews and echoes its text, and its value is that text read.
-class SpinEditAccessible : public QAccessibleWidget,
-                           public QAccessibleValueInterface,
-                           public QAccessibleTextInterface,
-                           public QAccessibleEditableTextInterface {
+// Text as the system's accessibility layer can carry it. AT-SPI's D-Bus strings hold neither a
+// NUL nor a lone surrogate: there each shows as a visible stand-in of one code unit, so that
+// offsets into the text stay where they were.
+QString Carried(QString text)
+{
+    if (System::AccessibilityCarriesAnyText())
+        return text;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isNull()) {
+            text[i] = QChar(0x2400); // SYMBOL FOR NULL
+        } else if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            text[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return text;
+}
+
+// A field reads as a text field: a screen reader reads, reviews and echoes its text, and edits
+// it as the user would.
+class EditAccessible : public QAccessibleWidget,
+                       public QAccessibleTextInterface,
+                       public QAccessibleEditableTextInterface {
 public:
-    explicit SpinEditAccessible(TCSpinEdit* edit) : QAccessibleWidget(edit, QAccessible::SpinBox) {}
+    explicit EditAccessible(TEdit* edit, QAccessible::Role role = QAccessible::EditableText)
+        : QAccessibleWidget(edit, role)
+    {
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         switch (type) {
-        case QAccessible::ValueInterface:
-            return static_cast<QAccessibleValueInterface*>(this);
         case QAccessible::TextInterface:
             return static_cast<QAccessibleTextInterface*>(this);
         case QAccessible::EditableTextInterface:
@@ -54,7 +74,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
-            return Edit()->text();
+            return Carried(Edit()->text());
         return QAccessibleWidget::text(t);
     }
 
@@ -67,14 +87,10 @@ public:
         return s;
     }
 
-    // Reading for a screen reader must not rewrite the field.
-    QVariant currentValue() const override { return Edit()->PeekValue(); }
-    void setCurrentValue(const QVariant& value) override { Edit()->setValue(value.toInt()); }
-    QVariant maximumValue() const override { return Edit()->MaxValue(); }
-    QVariant minimumValue() const override { return Edit()->MinValue(); }
-    QVariant minimumStepSize() const override { return Edit()->Increment(); }
-
-    QString text(int start, int end) const override { return Slice(Edit()->text(), start, end); }
+    QString text(int start, int end) const override
+    {
+        return Carried(Slice(Edit()->text(), start, end));
+    }
     int characterCount() const override { return static_cast<int>(Edit()->text().size()); }
     int cursorPosition() const override { return Edit()->cursorPosition(); }
     void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
@@ -122,13 +138,17 @@ public:
         return {};
     }
 
-    // Edits by assistive technology replace the text, as a drop does: the field clamps at once
-    // unless the user is working in it.
     void deleteText(int start, int end) override { replaceText(start, end, {}); }
     void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
     void replaceText(int start, int end, const QString& text) override
     {
-        Edit()->ReplaceText(start, end, text);
+        if (Edit()->isReadOnly())
+            return;
+        const QString old = Edit()->text();
+        const int size = static_cast<int>(old.size());
+        start = std::clamp(start, 0, size);
+        Edit()->setText(old.left(start) + text + old.mid(std::clamp(end, start, size)));
+        Edit()->setCursorPosition(start + static_cast<int>(text.size()));
     }
 
     // UI Automation's Value pattern sets the whole text this way.
@@ -140,8 +160,39 @@ public:
             QAccessibleWidget::setText(t, text);
     }
 
+protected:
+    TEdit* Edit() const { return static_cast<TEdit*>(widget()); }
+};
+
+// A whole-number field reads as a spin button that is also a text field, as a stock spin box
+// does: its value is its text read.
+class SpinEditAccessible : public EditAccessible, public QAccessibleValueInterface {
+public:
+    explicit SpinEditAccessible(TCSpinEdit* edit) : EditAccessible(edit, QAccessible::SpinBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return EditAccessible::interface_cast(type);
+    }
+
+    // Reading for a screen reader must not rewrite the field.
+    QVariant currentValue() const override { return Spin()->PeekValue(); }
+    void setCurrentValue(const QVariant& value) override { Spin()->setValue(value.toInt()); }
+    QVariant maximumValue() const override { return Spin()->MaxValue(); }
+    QVariant minimumValue() const override { return Spin()->MinValue(); }
+    QVariant minimumStepSize() const override { return Spin()->Increment(); }
+
+    // Edits by assistive technology replace the text, as a drop does: the field clamps at once
+    // unless the user is working in it.
+    void replaceText(int start, int end, const QString& text) override
+    {
+        Spin()->ReplaceText(start, end, text);
+    }
+
 private:
-    TCSpinEdit* Edit() const { return static_cast<TCSpinEdit*>(widget()); }
+    TCSpinEdit* Spin() const { return static_cast<TCSpinEdit*>(widget()); }
 };
 
 // A panel reads as its caption: static, read-only text with no caret or selection, each
@@ -247,7 +298,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Description)
-            return static_cast<ErrorBox*>(widget())->ShownText();
+            return Carried(static_cast<ErrorBox*>(widget())->ShownText());
         return QAccessibleWidget::text(t);
     }
 
@@ -297,6 +348,8 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
 {
     if (auto* edit = qobject_cast<TCSpinEdit*>(object))
         return new SpinEditAccessible(edit);
+    if (auto* edit = qobject_cast<TEdit*>(object))
+        return new EditAccessible(edit);
     if (auto* panel = qobject_cast<TPanel*>(object))
         return new PanelAccessible(panel);
     if (auto* label = qobject_cast<TLabel*>(object); label && label->Decoration())

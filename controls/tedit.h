@@ -20,6 +20,9 @@ public:
     bool TabStop() const { return focusPolicy() & Qt::TabFocus; }
     void setTabStop(bool tabStop) { setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus); }
 
+    // Where the character at offset is drawn, in the field's coordinates; empty past the text.
+    QRect CharacterRect(int offset) const;
+
     // Leaves the field if it was entered and has not been left since. Qt moves the focus
     // without telling the field when its window is inactive, and an accessibility action
     // presses a button without moving it, so a command makes sure with this.

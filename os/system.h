@@ -87,6 +87,11 @@ void Alert(const QString& caption, const QString& text);
 // such a caption is left out, so that the name is read once.
 bool ReviewsByPlace();
 
+// Whether the system's accessibility layer carries any UTF-16 text as it is: UI Automation's
+// strings and a page's do. AT-SPI's are D-Bus strings, UTF-8 with no NUL, so there a NUL would
+// end the text and a lone surrogate has no UTF-8 at all.
+bool AccessibilityCarriesAnyText();
+
 // Whether typing reaches a field through an input method, as an on-screen keyboard's text does:
 // in a browser page all of it does, and a field that takes no input method takes no typing.
 // There a field that wants digits asks the page's keyboard for them (Qt::ImhDigitsOnly).

@@ -134,6 +134,11 @@ bool ReviewsByPlace()
     return true;
 }
 
+bool AccessibilityCarriesAnyText()
+{
+    return false;
+}
+
 bool TypesThroughInputMethod()
 {
     return false;

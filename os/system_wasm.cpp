@@ -226,6 +226,11 @@ bool ReviewsByPlace()
     return true;
 }
 
+bool AccessibilityCarriesAnyText()
+{
+    return true;
+}
+
 bool TypesThroughInputMethod()
 {
     return true;

@@ -149,6 +149,11 @@ bool ReviewsByPlace()
     return false;
 }
 
+bool AccessibilityCarriesAnyText()
+{
+    return true;
+}
+
 bool TypesThroughInputMethod()
 {
     return false;
