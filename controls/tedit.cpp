@@ -48,7 +48,7 @@ void TEdit::Edited(const QString& text)
     edited_ = true;
     // Once the edit is done, whichever way it came (a key, the menu, a drop, an input method,
     // an assistive tool): Qt is still in the middle of it here.
-    if (recorded_ > historyBound && !std::exchange(clearing_, true))
+    if (recorded_ > historyBound && !std::exchange(clearQueued_, true))
         QMetaObject::invokeMethod(this, &TEdit::ClearHistory, Qt::QueuedConnection);
 }
 
@@ -65,7 +65,7 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event)
 // a screen reader would take for the whole text deleted and typed again.
 void TEdit::ClearHistory()
 {
-    clearing_ = false;
+    clearQueued_ = false;
     // Setting the text would end what is being composed; the next edit comes back here.
     if (composing_ || recorded_ <= historyBound)
         return;

@@ -59,7 +59,7 @@ private:
     int replaced_ = 0;
     bool edited_ = false;
     bool composing_ = false;
-    bool clearing_ = false;
+    bool clearQueued_ = false;
 };
 
 // Leaves every field of `window` but `except` that has not been left since it was entered.
