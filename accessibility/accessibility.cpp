@@ -14,6 +14,8 @@
 #include <QAccessibleTextInterface>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -310,6 +312,105 @@ public:
     }
 };
 
+// The error box's message as it is shown: read-only text, read where a screen reader reviews
+// the box, with its caret and selection, each character where it is drawn.
+class MessageAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit MessageAccessible(QTextEdit* view) : QAccessibleWidget(view, QAccessible::EditableText)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return Carried(View()->toPlainText());
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.selectableText = true;
+        s.multiLine = true;
+        return s;
+    }
+
+    QString text(int start, int end) const override
+    {
+        return Carried(Slice(View()->toPlainText(), start, end));
+    }
+    int characterCount() const override { return static_cast<int>(View()->toPlainText().size()); }
+    int cursorPosition() const override { return View()->textCursor().position(); }
+    void setCursorPosition(int position) override { setSelection(0, position, position); }
+    int selectionCount() const override { return View()->textCursor().hasSelection() ? 1 : 0; }
+
+    void selection(int index, int* start, int* end) const override
+    {
+        *start = *end = 0;
+        const QTextCursor cursor = View()->textCursor();
+        if (index == 0 && cursor.hasSelection()) {
+            *start = cursor.selectionStart();
+            *end = cursor.selectionEnd();
+        }
+    }
+
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override { setCursorPosition(cursorPosition()); }
+
+    void setSelection(int, int start, int end) override
+    {
+        const int size = characterCount();
+        QTextCursor cursor = View()->textCursor();
+        cursor.setPosition(std::clamp(start, 0, size));
+        cursor.setPosition(std::clamp(end, 0, size), QTextCursor::KeepAnchor);
+        View()->setTextCursor(cursor);
+    }
+
+    QRect characterRect(int offset) const override
+    {
+        if (offset < 0 || offset >= characterCount())
+            return {};
+        QTextCursor cursor(View()->document());
+        cursor.setPosition(offset);
+        const QRect caret = View()->cursorRect(cursor);
+        const int width = View()->fontMetrics().horizontalAdvance(View()->toPlainText().at(offset));
+        const QRect rect(caret.center().x(), caret.top(), width, caret.height());
+        return rect.translated(View()->viewport()->mapToGlobal(QPoint(0, 0)));
+    }
+
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint local = View()->viewport()->mapFromGlobal(point);
+        if (!View()->viewport()->rect().contains(local))
+            return -1;
+        return std::min(View()->cursorForPosition(local).position(), characterCount() - 1);
+    }
+
+    void scrollToSubstring(int start, int) override
+    {
+        setCursorPosition(start);
+        View()->ensureCursorVisible();
+    }
+
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+private:
+    QTextEdit* View() const { return static_cast<QTextEdit*>(widget()); }
+};
+
 // A form is a scroll area, which reads as a pane; as the program's window it reads as a window,
 // the way a stock main window does, so screen readers present it as a frame when it is switched
 // to. Its name and children stay those of the widget.
@@ -356,6 +457,9 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
         return new DecorationAccessible(label);
     if (auto* box = qobject_cast<ErrorBox*>(object))
         return new ErrorBoxAccessible(box);
+    if (auto* view = qobject_cast<QTextEdit*>(object);
+        view && qobject_cast<ErrorBox*>(view->parent()))
+        return new MessageAccessible(view);
     if (auto* form = qobject_cast<TForm*>(object); form && form->isWindow())
         return new FormAccessible(form);
     if (auto* announcer = qobject_cast<Announcer*>(object))

@@ -96,9 +96,11 @@ def check_stand_ins(program_path, session):
         x.keys("Tab", "space")
         box = wait_until("the error box", lambda: [
             n for n in walk(app) if n.getRole() == pyatspi.ROLE_ALERT and showing(n)], program)
-        if box[0].description != REFUSED.format(READ):
-            raise Failure(f"the error box reads {box[0].description!r}, "
-                          f"not {REFUSED.format(READ)!r}")
+        # As an alert, and in its text where the box is reviewed.
+        read = [box[0].description] + [text_of(node) for node in walk(box[0])
+                                       if node.getRole() == pyatspi.ROLE_TEXT]
+        if read != [REFUSED.format(READ)] * 2:
+            raise Failure(f"the error box reads {read!r}, not {REFUSED.format(READ)!r}")
         # The box itself, and what it copies, keep the text as it was.
         x.keys("ctrl+c")
         copied = wait_until("the copied message", lambda: x.run(

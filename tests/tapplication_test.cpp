@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTextEdit>
 
 #include <stdexcept>
 
@@ -154,14 +155,19 @@ private slots:
 
         ErrorBox box;
         QString description;
+        QString message;
         QTimer::singleShot(0, &box, [&] {
             description =
                 QAccessible::queryAccessibleInterface(&box)->text(QAccessible::Description);
+            QAccessibleTextInterface* view =
+                QAccessible::queryAccessibleInterface(box.findChild<QTextEdit*>())->textInterface();
+            message = view->text(0, view->characterCount());
             QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
             QTest::mouseClick(box.OkButton(), Qt::LeftButton);
         });
         box.Run("Wyrmtally", text + " is not a valid floating point value.", nullptr);
         QCOMPARE(description, read + " is not a valid floating point value.");
+        QCOMPARE(message, description);
         QCOMPARE(box.ShownText(), text + " is not a valid floating point value.");
         QCOMPARE(QGuiApplication::clipboard()->text(), box.ShownText());
     }
