@@ -6,6 +6,7 @@
 #include "controls/tform.h"
 #include "controls/tlabel.h"
 #include "controls/tpanel.h"
+#include "os/system.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
@@ -13,6 +14,8 @@
 #include <QAccessibleTextInterface>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -27,20 +30,40 @@ QString Slice(const QString& text, int start, int end)
     return text.mid(start, end - start);
 }
 
-// A whole-number field reads as a spin button that is also a text field, as a stock spin box
-// does: a screen reader reads, reviews and echoes its text, and its value is that text read.
-class SpinEditAccessible : public QAccessibleWidget,
-                           public QAccessibleValueInterface,
-                           public QAccessibleTextInterface,
-                           public QAccessibleEditableTextInterface {
+// Text as the system's accessibility layer can carry it. AT-SPI's D-Bus strings hold neither a
+// NUL nor a lone surrogate: there each shows as a visible stand-in of one code unit, so that
+// offsets into the text stay where they were.
+QString Carried(QString text)
+{
+    if (System::AccessibilityCarriesAnyText())
+        return text;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isNull()) {
+            text[i] = QChar(0x2400); // SYMBOL FOR NULL
+        } else if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            text[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return text;
+}
+
+// A field reads as a text field: a screen reader reads, reviews and echoes its text, and edits
+// it as the user would.
+class EditAccessible : public QAccessibleWidget,
+                       public QAccessibleTextInterface,
+                       public QAccessibleEditableTextInterface {
 public:
-    explicit SpinEditAccessible(TCSpinEdit* edit) : QAccessibleWidget(edit, QAccessible::SpinBox) {}
+    explicit EditAccessible(TEdit* edit, QAccessible::Role role = QAccessible::EditableText)
+        : QAccessibleWidget(edit, role)
+    {
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         switch (type) {
-        case QAccessible::ValueInterface:
-            return static_cast<QAccessibleValueInterface*>(this);
         case QAccessible::TextInterface:
             return static_cast<QAccessibleTextInterface*>(this);
         case QAccessible::EditableTextInterface:
@@ -53,7 +76,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
-            return Edit()->text();
+            return Carried(Edit()->text());
         return QAccessibleWidget::text(t);
     }
 
@@ -66,14 +89,10 @@ public:
         return s;
     }
 
-    // Reading for a screen reader must not rewrite the field.
-    QVariant currentValue() const override { return Edit()->PeekValue(); }
-    void setCurrentValue(const QVariant& value) override { Edit()->setValue(value.toInt()); }
-    QVariant maximumValue() const override { return Edit()->MaxValue(); }
-    QVariant minimumValue() const override { return Edit()->MinValue(); }
-    QVariant minimumStepSize() const override { return Edit()->Increment(); }
-
-    QString text(int start, int end) const override { return Slice(Edit()->text(), start, end); }
+    QString text(int start, int end) const override
+    {
+        return Carried(Slice(Edit()->text(), start, end));
+    }
     int characterCount() const override { return static_cast<int>(Edit()->text().size()); }
     int cursorPosition() const override { return Edit()->cursorPosition(); }
     void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
@@ -121,13 +140,17 @@ public:
         return {};
     }
 
-    // Edits by assistive technology replace the text, as a drop does: the field clamps at once
-    // unless the user is working in it.
     void deleteText(int start, int end) override { replaceText(start, end, {}); }
     void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
     void replaceText(int start, int end, const QString& text) override
     {
-        Edit()->ReplaceText(start, end, text);
+        if (Edit()->isReadOnly())
+            return;
+        const QString old = Edit()->text();
+        const int size = static_cast<int>(old.size());
+        start = std::clamp(start, 0, size);
+        Edit()->setText(old.left(start) + text + old.mid(std::clamp(end, start, size)));
+        Edit()->setCursorPosition(start + static_cast<int>(text.size()));
     }
 
     // UI Automation's Value pattern sets the whole text this way.
@@ -139,8 +162,39 @@ public:
             QAccessibleWidget::setText(t, text);
     }
 
+protected:
+    TEdit* Edit() const { return static_cast<TEdit*>(widget()); }
+};
+
+// A whole-number field reads as a spin button that is also a text field, as a stock spin box
+// does: its value is its text read.
+class SpinEditAccessible : public EditAccessible, public QAccessibleValueInterface {
+public:
+    explicit SpinEditAccessible(TCSpinEdit* edit) : EditAccessible(edit, QAccessible::SpinBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return EditAccessible::interface_cast(type);
+    }
+
+    // Reading for a screen reader must not rewrite the field.
+    QVariant currentValue() const override { return Spin()->PeekValue(); }
+    void setCurrentValue(const QVariant& value) override { Spin()->setValue(value.toInt()); }
+    QVariant maximumValue() const override { return Spin()->MaxValue(); }
+    QVariant minimumValue() const override { return Spin()->MinValue(); }
+    QVariant minimumStepSize() const override { return Spin()->Increment(); }
+
+    // Edits by assistive technology replace the text, as a drop does: the field clamps at once
+    // unless the user is working in it.
+    void replaceText(int start, int end, const QString& text) override
+    {
+        Spin()->ReplaceText(start, end, text);
+    }
+
 private:
-    TCSpinEdit* Edit() const { return static_cast<TCSpinEdit*>(widget()); }
+    TCSpinEdit* Spin() const { return static_cast<TCSpinEdit*>(widget()); }
 };
 
 // A panel reads as its caption: static, read-only text with no caret or selection, each
@@ -205,7 +259,8 @@ private:
     TPanel* Panel() const { return static_cast<TPanel*>(widget()); }
 };
 
-// A caption for the eye only reads as its buddy's name, or is hidden when it has none.
+// A caption for the eye only reads as its buddy's name where a review reads by place, and is
+// hidden where it reads the elements, or when it has no buddy.
 class DecorationAccessible : public QAccessibleWidget {
 public:
     explicit DecorationAccessible(TLabel* label) : QAccessibleWidget(label, QAccessible::StaticText)
@@ -223,7 +278,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        s.invisible = s.invisible || !Buddy();
+        s.invisible = s.invisible || !Buddy() || !System::ReviewsByPlace();
         return s;
     }
 
@@ -245,7 +300,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Description)
-            return static_cast<ErrorBox*>(widget())->ShownText();
+            return Carried(static_cast<ErrorBox*>(widget())->ShownText());
         return QAccessibleWidget::text(t);
     }
 
@@ -255,6 +310,105 @@ public:
         s.modal = widget()->isModal();
         return s;
     }
+};
+
+// The error box's message as it is shown: read-only text, read where a screen reader reviews
+// the box, with its caret and selection, each character where it is drawn.
+class MessageAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit MessageAccessible(QTextEdit* view) : QAccessibleWidget(view, QAccessible::EditableText)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return Carried(View()->toPlainText());
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.selectableText = true;
+        s.multiLine = true;
+        return s;
+    }
+
+    QString text(int start, int end) const override
+    {
+        return Carried(Slice(View()->toPlainText(), start, end));
+    }
+    int characterCount() const override { return static_cast<int>(View()->toPlainText().size()); }
+    int cursorPosition() const override { return View()->textCursor().position(); }
+    void setCursorPosition(int position) override { setSelection(0, position, position); }
+    int selectionCount() const override { return View()->textCursor().hasSelection() ? 1 : 0; }
+
+    void selection(int index, int* start, int* end) const override
+    {
+        *start = *end = 0;
+        const QTextCursor cursor = View()->textCursor();
+        if (index == 0 && cursor.hasSelection()) {
+            *start = cursor.selectionStart();
+            *end = cursor.selectionEnd();
+        }
+    }
+
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override { setCursorPosition(cursorPosition()); }
+
+    void setSelection(int, int start, int end) override
+    {
+        const int size = characterCount();
+        QTextCursor cursor = View()->textCursor();
+        cursor.setPosition(std::clamp(start, 0, size));
+        cursor.setPosition(std::clamp(end, 0, size), QTextCursor::KeepAnchor);
+        View()->setTextCursor(cursor);
+    }
+
+    QRect characterRect(int offset) const override
+    {
+        if (offset < 0 || offset >= characterCount())
+            return {};
+        QTextCursor cursor(View()->document());
+        cursor.setPosition(offset);
+        const QRect caret = View()->cursorRect(cursor);
+        const int width = View()->fontMetrics().horizontalAdvance(View()->toPlainText().at(offset));
+        const QRect rect(caret.center().x(), caret.top(), width, caret.height());
+        return rect.translated(View()->viewport()->mapToGlobal(QPoint(0, 0)));
+    }
+
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint local = View()->viewport()->mapFromGlobal(point);
+        if (!View()->viewport()->rect().contains(local))
+            return -1;
+        return std::min(View()->cursorForPosition(local).position(), characterCount() - 1);
+    }
+
+    void scrollToSubstring(int start, int) override
+    {
+        setCursorPosition(start);
+        View()->ensureCursorVisible();
+    }
+
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+private:
+    QTextEdit* View() const { return static_cast<QTextEdit*>(widget()); }
 };
 
 // A form is a scroll area, which reads as a pane; as the program's window it reads as a window,
@@ -295,12 +449,17 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
 {
     if (auto* edit = qobject_cast<TCSpinEdit*>(object))
         return new SpinEditAccessible(edit);
+    if (auto* edit = qobject_cast<TEdit*>(object))
+        return new EditAccessible(edit);
     if (auto* panel = qobject_cast<TPanel*>(object))
         return new PanelAccessible(panel);
     if (auto* label = qobject_cast<TLabel*>(object); label && label->Decoration())
         return new DecorationAccessible(label);
     if (auto* box = qobject_cast<ErrorBox*>(object))
         return new ErrorBoxAccessible(box);
+    if (auto* view = qobject_cast<QTextEdit*>(object);
+        view && qobject_cast<ErrorBox*>(view->parent()))
+        return new MessageAccessible(view);
     if (auto* form = qobject_cast<TForm*>(object); form && form->isWindow())
         return new FormAccessible(form);
     if (auto* announcer = qobject_cast<Announcer*>(object))

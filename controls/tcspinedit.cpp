@@ -8,7 +8,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDropEvent>
-#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QStyle>
@@ -92,23 +91,6 @@ void TCSpinEdit::UpClick()
 void TCSpinEdit::DownClick()
 {
     Step(-1);
-}
-
-QRect TCSpinEdit::CharacterRect(int offset) const
-{
-    const QString shown = text();
-    if (offset < 0 || offset >= shown.size())
-        return {};
-    // The caret is the one place the edit reports; the characters lie at their advances
-    // from it, which also follows the text when it is scrolled. Vertically the line is
-    // centred, as the edit draws it: the caret's own top is stale until the edit is painted.
-    const QFontMetrics metrics(font());
-    const QRect caret = cursorRect();
-    const int x = caret.center().x() + metrics.horizontalAdvance(shown.left(offset)) -
-                  metrics.horizontalAdvance(shown.left(cursorPosition()));
-    const int lineHeight = std::min(metrics.height(), height());
-    return {x, (height() - lineHeight) / 2, metrics.horizontalAdvance(shown.at(offset)),
-            lineHeight};
 }
 
 bool TCSpinEdit::IsValidChar(QChar c) const

@@ -40,8 +40,6 @@ public:
     // The value the text converts to, or MinValue, without rewriting the text.
     int PeekValue() const;
     int CheckValue(long long value) const;
-    // Where the character at offset is drawn, in the field's coordinates; empty past the text.
-    QRect CharacterRect(int offset) const;
 
     void UpClick();
     void DownClick();

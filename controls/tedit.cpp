@@ -1,15 +1,90 @@
 #include "controls/tedit.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
+
+namespace {
+
+// Qt's undo history records each character removed or inserted, in 16 bytes, and clearing it
+// keeps the room it once took: the room this bound lets it reach (with the largest edit made at
+// once) is what the field holds on to, so it is kept small. Typing by hand never comes near.
+constexpr qsizetype historyBound = 16 * 1024;
+
+void Unheard(QAccessibleEvent*) {}
+
+} // namespace
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 {
     setMaxLength(std::numeric_limits<int>::max()); // no length limit
+    connect(this, &QLineEdit::textEdited, this, &TEdit::Edited);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // A change that was no edit is a setText, which clears the history.
+        if (!std::exchange(edited_, false))
+            recorded_ = 0;
+        length_ = text.size();
+    });
+    // Told after the edit's own change of text, so an edit finds the selection it replaced.
+    connect(this, &QLineEdit::selectionChanged, this, [this] { selected_ = selectionLength(); });
+}
+
+// One edit replaces a stretch of text: the selection, what an input method replaces, or what
+// a deletion shrank the text by. An undo is counted as an edit, which only clears sooner.
+void TEdit::Edited(const QString& text)
+{
+    const qsizetype removed =
+        std::max({qsizetype{selected_}, qsizetype{replaced_}, length_ - text.size()});
+    const qsizetype inserted = std::max<qsizetype>(text.size() - (length_ - removed), 0);
+    recorded_ += removed + inserted + 1; // and the step that parts it from the edit before
+    edited_ = true;
+    // Once the edit is done, whichever way it came (a key, the menu, a drop, an input method,
+    // an assistive tool): Qt is still in the middle of it here.
+    if (recorded_ > historyBound && !std::exchange(clearQueued_, true))
+        QMetaObject::invokeMethod(this, &TEdit::ClearHistory, Qt::QueuedConnection);
+}
+
+void TEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    replaced_ = event->replacementLength();
+    QLineEdit::inputMethodEvent(event);
+    replaced_ = 0;
+    composing_ = !event->preeditString().isEmpty();
+}
+
+// Setting the text clears the history. The same text, caret and selection are set back, so
+// nothing changes that anyone could see or hear: no signal, and no accessibility event, which
+// a screen reader would take for the whole text deleted and typed again.
+void TEdit::ClearHistory()
+{
+    clearQueued_ = false;
+    // Setting the text would end what is being composed; the next edit comes back here.
+    if (composing_ || recorded_ <= historyBound)
+        return;
+    recorded_ = 0;
+    const int cursor = cursorPosition();
+    const int start = selectionStart();
+    const int length = selectionLength();
+    const bool modified = isModified();
+    const QSignalBlocker quiet(this);
+    const QAccessible::UpdateHandler heard = QAccessible::installUpdateHandler(Unheard);
+    setText(text());
+    if (length > 0) {
+        const int anchor = cursor == start ? start + length : start;
+        setSelection(anchor, cursor - anchor);
+    } else {
+        setCursorPosition(cursor);
+    }
+    setModified(modified);
+    QAccessible::installUpdateHandler(heard);
 }
 
 void TEdit::setParentColor(bool parentColor)
@@ -68,6 +143,23 @@ void TEdit::focusOutEvent(QFocusEvent* event)
     if (!leftWithWindow_)
         Leave();
     QLineEdit::focusOutEvent(event);
+}
+
+QRect TEdit::CharacterRect(int offset) const
+{
+    const QString shown = text();
+    if (offset < 0 || offset >= shown.size())
+        return {};
+    // The caret is the one place the edit reports; the characters lie at their advances
+    // from it, which also follows the text when it is scrolled. Vertically the line is
+    // centred, as the edit draws it: the caret's own top is stale until the edit is painted.
+    const QFontMetrics metrics(font());
+    const QRect caret = cursorRect();
+    const int x = caret.center().x() + metrics.horizontalAdvance(shown.left(offset)) -
+                  metrics.horizontalAdvance(shown.left(cursorPosition()));
+    const int lineHeight = std::min(metrics.height(), height());
+    return {x, (height() - lineHeight) / 2, metrics.horizontalAdvance(shown.at(offset)),
+            lineHeight};
 }
 
 void TEdit::Leave()

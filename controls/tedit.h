@@ -4,7 +4,9 @@
 
 // A single-line edit box that selects its whole text when entered other than by a left
 // mouse click inside it. It is left when the focus moves to another control of its window,
-// not when the window loses activation or a menu opens.
+// not when the window loses activation or a menu opens. Its undo history is bounded: an edit
+// that takes it past the bound clears it, leaving the text, the caret and the selection as
+// they were, unheard by assistive technology.
 class TEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE setParentColor)
@@ -18,6 +20,9 @@ public:
     bool TabStop() const { return focusPolicy() & Qt::TabFocus; }
     void setTabStop(bool tabStop) { setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus); }
 
+    // Where the character at offset is drawn, in the field's coordinates; empty past the text.
+    QRect CharacterRect(int offset) const;
+
     // Leaves the field if it was entered and has not been left since. Qt moves the focus
     // without telling the field when its window is inactive, and an accessibility action
     // presses a button without moving it, so a command makes sure with this.
@@ -28,6 +33,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
     // The field was entered through a part of it other than its edit area.
     void EnteredByOtherPart();
@@ -38,11 +44,22 @@ protected:
 
 private:
     void ApplyColor();
+    void Edited(const QString& text);
+    void ClearHistory();
 
     bool parentColor_ = false;
     bool enteredByMouse_ = false;
     bool leftWithWindow_ = false;
     bool entered_ = false;
+    // What Qt's undo history holds, counted as it records an edit: each character removed
+    // and each inserted, since the history was last cleared.
+    qsizetype recorded_ = 0;
+    qsizetype length_ = 0;
+    int selected_ = 0;
+    int replaced_ = 0;
+    bool edited_ = false;
+    bool composing_ = false;
+    bool clearQueued_ = false;
 };
 
 // Leaves every field of `window` but `except` that has not been left since it was entered.

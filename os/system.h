@@ -81,6 +81,17 @@ bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text);
 // reads the caption and the message to a screen reader; elsewhere nothing is needed.
 void Alert(const QString& caption, const QString& text);
 
+// Whether a screen reader's review of a window reads it by place, as AT-SPI's does (Orca's flat
+// review), so that a caption drawn for the eye beside a field reads there as the field's name.
+// UI Automation's review walks the elements, where each field carries its name already: there
+// such a caption is left out, so that the name is read once.
+bool ReviewsByPlace();
+
+// Whether the system's accessibility layer carries any UTF-16 text as it is: UI Automation's
+// strings and a page's do. AT-SPI's are D-Bus strings, UTF-8 with no NUL, so there a NUL would
+// end the text and a lone surrogate has no UTF-8 at all.
+bool AccessibilityCarriesAnyText();
+
 // Whether typing reaches a field through an input method, as an on-screen keyboard's text does:
 // in a browser page all of it does, and a field that takes no input method takes no typing.
 // There a field that wants digits asks the page's keyboard for them (Qt::ImhDigitsOnly).

@@ -129,6 +129,16 @@ bool ShowErrorBox(QWidget*, const QString&, const QString&)
 
 void Alert(const QString&, const QString&) {}
 
+bool ReviewsByPlace()
+{
+    return true;
+}
+
+bool AccessibilityCarriesAnyText()
+{
+    return false;
+}
+
 bool TypesThroughInputMethod()
 {
     return false;

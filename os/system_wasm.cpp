@@ -221,6 +221,16 @@ void Alert(const QString& caption, const QString& text)
                                   : (caption + QStringLiteral(": ") + text).toStdString());
 }
 
+bool ReviewsByPlace()
+{
+    return true;
+}
+
+bool AccessibilityCarriesAnyText()
+{
+    return true;
+}
+
 bool TypesThroughInputMethod()
 {
     return true;

@@ -144,6 +144,16 @@ bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text)
 
 void Alert(const QString&, const QString&) {}
 
+bool ReviewsByPlace()
+{
+    return false;
+}
+
+bool AccessibilityCarriesAnyText()
+{
+    return true;
+}
+
 bool TypesThroughInputMethod()
 {
     return false;

@@ -12,14 +12,19 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspitree import application, labelled_by, panels, pyatspi, showing, walk  # noqa: E402
+from atspitree import (application, control, labelled_by, panels, pyatspi,  # noqa: E402
+                       showing, text_of, walk)
 from mainwindow import (APP_NAME, CAPTION, CAPTIONS, FIELDS, FIRST_FIELD,  # noqa: E402
-                        PANEL_LABELS, main_window)
+                        PANEL_LABELS, RATING, main_window)
 from xsession import Check, Failure, Group, Session, run, wait_until  # noqa: E402
 
 # What the panels read after Up in Party size and Generate: a party of 2 at level 1 against
 # one monster of CR 1.
 PANELS = dict(zip(PANEL_LABELS, ["300", "150"]))
+# A rating pasted with a NUL inside, and what AT-SPI reads of it: a visible stand-in of one code
+# unit, since a D-Bus string would end at the NUL.
+PASTED, READ = "1\x002", "1\u24002"
+REFUSED = "'{}' is not a valid floating point value."
 
 
 def check_inputs(tree):
@@ -73,8 +78,43 @@ def check_tree(program_path, session):
         program.stop()
 
 
+def check_stand_ins(program_path, session):
+    x = session.x
+    program = session.start(program_path)
+    try:
+        window = main_window(x, program)
+        app = wait_until("the program on the accessibility bus",
+                         lambda: application(APP_NAME), program)
+        x.click(window, *RATING)
+        x.keys("ctrl+a")
+        with x.clipboard(PASTED):
+            x.keys("ctrl+v")
+        rating = control(app, "Challenge rating")
+        wait_until("the pasted rating", lambda: rating.queryText().characterCount == 3, program)
+        if text_of(rating) != READ:
+            raise Failure(f"Challenge rating reads {text_of(rating)!r}, not {READ!r}")
+        x.keys("Tab", "space")
+        box = wait_until("the error box", lambda: [
+            n for n in walk(app) if n.getRole() == pyatspi.ROLE_ALERT and showing(n)], program)
+        # As an alert, and in its text where the box is reviewed.
+        read = [box[0].description] + [text_of(node) for node in walk(box[0])
+                                       if node.getRole() == pyatspi.ROLE_TEXT]
+        if read != [REFUSED.format(READ)] * 2:
+            raise Failure(f"the error box reads {read!r}, not {REFUSED.format(READ)!r}")
+        # The box itself, and what it copies, keep the text as it was.
+        x.keys("ctrl+c")
+        copied = wait_until("the copied message", lambda: x.run(
+            "xclip", "-out", "-selection", "clipboard", check=False).stdout, program)
+        if copied != REFUSED.format(PASTED):
+            raise Failure(f"the box copies {copied!r}")
+        x.keys("Return")
+    finally:
+        program.stop()
+
+
 CHECKS = [Group(lambda _program_path: Session("wyrmtally-a11y-test-", accessibility=True).adopt(),
-                [Check("the tree a screen reader reads", check_tree)])]
+                [Check("the tree a screen reader reads", check_tree),
+                 Check("a NUL pasted into the rating", check_stand_ins)])]
 
 
 if __name__ == "__main__":

@@ -1,12 +1,15 @@
 #include "application/tapplication.h"
 #include "controls/decimalseparator.h"
 #include "controls/dispatch.h"
+#include "controls/tedit.h"
 #include "conversions/exceptions.h"
+#include "os/system.h"
 
 #include "tablerow.h"
 #include "widgettest.h"
 
 #include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,6 +17,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTextEdit>
 
 #include <stdexcept>
 
@@ -131,6 +135,43 @@ private slots:
         QVERIFY(state.modal);
         QVERIFY(box.windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!box.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    }
+
+    // Catches text that AT-SPI would cut at a NUL or cannot carry, offsets that move with the
+    // stand-ins, and stand-ins that reach the box or the copy: only the reading changes.
+    void screenReaderReadsStandIns()
+    {
+        const QString text = QStringLiteral("'1") + QChar(0) + u'2' + QChar(0xd800) + u'3' +
+                             QStringLiteral("\U0001F409'");
+        const QString read = System::AccessibilityCarriesAnyText()
+                                 ? text
+                                 : QStringLiteral("'1\u24002\uFFFD3\U0001F409'");
+        TEdit field;
+        field.setText(text);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&field);
+        QAccessibleTextInterface* reading = reader->textInterface();
+        QCOMPARE(reading->characterCount(), text.size());
+        QCOMPARE(reading->text(0, reading->characterCount()), read);
+        QCOMPARE(reading->text(2, 4), read.mid(2, 2));
+        QCOMPARE(reader->text(QAccessible::Value), read);
+
+        ErrorBox box;
+        QString description;
+        QString message;
+        QTimer::singleShot(0, &box, [&] {
+            description =
+                QAccessible::queryAccessibleInterface(&box)->text(QAccessible::Description);
+            QAccessibleTextInterface* view =
+                QAccessible::queryAccessibleInterface(box.findChild<QTextEdit*>())->textInterface();
+            message = view->text(0, view->characterCount());
+            QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+            QTest::mouseClick(box.OkButton(), Qt::LeftButton);
+        });
+        box.Run("Wyrmtally", text + " is not a valid floating point value.", nullptr);
+        QCOMPARE(description, read + " is not a valid floating point value.");
+        QCOMPARE(message, description);
+        QCOMPARE(box.ShownText(), text + " is not a valid floating point value.");
+        QCOMPARE(QGuiApplication::clipboard()->text(), box.ShownText());
     }
 
     // Catches a copy that gives the shortened text, or nothing.

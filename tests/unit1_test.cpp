@@ -8,6 +8,7 @@
 #include "controls/tlabel.h"
 #include "controls/tpanel.h"
 #include "core/generate.h"
+#include "os/system.h"
 #include "window/unit1.h"
 
 #include "tablerow.h"
@@ -550,8 +551,12 @@ private slots:
     {
         QFETCH(QString, label);
         QFETCH(QString, reads);
-        QAccessibleInterface* caption =
-            QAccessible::queryAccessibleInterface(Control<TLabel>(label.toLatin1()));
+        TLabel* shown = Control<TLabel>(label.toLatin1());
+        // Where the review walks the elements (UI Automation), the field's own name is read,
+        // and a caption that stands for it is left out.
+        if (shown->Decoration() && !System::ReviewsByPlace())
+            reads.clear();
+        QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(shown);
         QCOMPARE(caption->state().invisible, reads.isEmpty());
         if (!reads.isEmpty())
             QCOMPARE(caption->text(QAccessible::Name), reads);

@@ -85,14 +85,16 @@ def tree(wine, client):
 
 
 def check_fields(elements, entered=None):
-    """Each field is one spinner or edit element named by its label, with a writable value.
-    Returns whether the values could be read (Wine 10's client reads no value pattern's value)."""
+    """Each field is one spinner or edit element named by its label, with a writable value, and
+    the only element so named: a caption beside it that carried the name too would have a
+    review of the window read it twice. Returns whether the values could be read (Wine 10's
+    client reads no value pattern's value)."""
     values_read = False
     for index, (name, kind, _) in enumerate(FIELDS):
-        found = [e for e in elements if e.name == name and e.type in (SPINNER, EDIT)]
+        found = [e for e in elements if e.name == name]
         if len(found) != 1 or found[0].type != kind or not found[0].writable:
-            raise Failure(f"{name!r}: want one element of type {kind} with a writable value, "
-                          f"got {found}")
+            raise Failure(f"{name!r}: want one element so named, of type {kind} with a writable "
+                          f"value, got {found}")
         if found[0].value is not None:
             values_read = True
             if entered and found[0].value != entered[index]:

@@ -574,30 +574,40 @@ def reg_query(wine, key, types=None):
 
 
 def check_installer_pages(wine, probe, installer, licence):
-    """The licence page shows the project's licence; Cancel then leaves nothing behind."""
+    """Every page up to the install is captioned "Wyrmtally Setup", nothing after it, and the
+    licence page shows the project's licence; Cancel then leaves nothing behind."""
     process = wine.start(installer)
     caption = "Wyrmtally Setup"
+    pages = []
 
-    def licence_shown():
-        pages = probe.texts(caption).values()
-        for children in pages:
-            shown = " ".join(" ".join(text.split()) for kind, text in children
-                             if kind.startswith("RichEdit"))
-            if shown:
-                return shown
-        # Next, on the welcome page, once it has the keyboard.
-        if any(("Button", "&Next >") in children for children in pages):
-            # With no window manager, the keyboard goes where it is sent.
-            subprocess.run(["xdotool", "search", "--name", "^" + caption, "windowfocus"],
-                           env=wine.env, capture_output=True, timeout=WAIT)
-            xdotool(wine.env, "key", "Return")
-            time.sleep(1)
-        return None
+    def next_page():
+        # A page once it has settled, and not the one shown before.
+        first = probe.texts(caption)
+        time.sleep(0.3)
+        again = probe.texts(caption)
+        if not again or again != first or (pages and again == pages[-1]):
+            return None
+        return again
 
-    shown = wait("the licence page", licence_shown)
+    while True:
+        page = wait(f"installer page {len(pages) + 1}", next_page)
+        pages.append(page)
+        if len(page) != 1 or caption not in page:
+            raise Failure(f"installer page {len(pages)} is captioned {sorted(page)!r}, "
+                          f"not {caption!r}")
+        if ("Button", "&Install") in page[caption] or len(pages) > 8:
+            break
+        # Next (or I Agree), the default button. With no window manager, the keyboard goes
+        # where it is sent.
+        subprocess.run(["xdotool", "search", "--name", "^" + caption, "windowfocus"],
+                       env=wine.env, capture_output=True, timeout=WAIT)
+        xdotool(wine.env, "key", "Return")
+    shown = [" ".join(" ".join(text.split()) for kind, text in page[caption]
+                      if kind.startswith("RichEdit")) for page in pages]
     wanted = " ".join(licence.split())
-    if wanted not in shown:
-        raise Failure(f"the licence page shows {shown[:200]!r}")
+    if not any(wanted in text for text in shown):
+        raise Failure(f"no installer page shows the licence: {[text[:80] for text in shown]}")
+    print(f"{len(pages)} installer pages, each captioned {caption!r}")
     xdotool(wine.env, "key", "Escape")
     # Modern UI asks whether to quit; Yes is its default button.
     wait("the question whether to quit", lambda: any(
