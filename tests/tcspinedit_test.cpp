@@ -209,11 +209,13 @@ private slots:
         clock.start();
         QTest::mousePress(Buttons(), Qt::LeftButton, {}, UpPoint());
         QTRY_VERIFY_WITH_TIMEOUT(steps.size() >= 3, 5000);
-        // Timers fire late under load, never early: the bounds below leave room for that.
-        QVERIFY2(steps[0] >= 400 && steps[0] < 700, qPrintable(QString::number(steps[0])));
+        // Timers fire late under load; and where the system's timer and this clock tick apart
+        // (under Wine, one was read 399 ms for 400), a step may seem a little early. The bounds
+        // leave room for both.
+        QVERIFY2(steps[0] >= 380 && steps[0] < 700, qPrintable(QString::number(steps[0])));
         for (int i = 1; i < 3; ++i) {
             const qint64 gap = steps[i] - steps[i - 1];
-            QVERIFY2(gap >= 95 && gap < 300, qPrintable(QString::number(gap)));
+            QVERIFY2(gap >= 90 && gap < 300, qPrintable(QString::number(gap)));
         }
         QTest::mouseMove(Buttons(), QPoint(-20, -20));
         const QString away = spin_->text();
