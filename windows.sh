@@ -67,5 +67,9 @@ wineserver -p
 timeout 300 wine wineboot -i >/dev/null 2>&1
 # Wine's own faces, and no wait for a window manager the X server has none of.
 scripts/windows/wine-prefix.sh
+# The application object's test runs as Windows 11 where Wine can report it (Wine 10; Wine 8
+# knows no Windows 11 and stays at 10), so that its check of the style meets Qt's choice there.
+wine reg add 'HKCU\Software\Wine\AppDefaults\tapplication_test.exe' /v Version /t REG_SZ \
+    /d win11 /f >/dev/null 2>&1
 # Each test program starts its own Wine process; run one at a time.
 ctest --test-dir "$build" --output-on-failure --timeout 900

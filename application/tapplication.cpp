@@ -47,6 +47,7 @@ TApplication::TApplication(int argc, char** argv)
     : QApplication(IgnoreArguments(argc, argv), ignoredArgv)
 {
     System::AddFaces();
+    System::UseDesignedStyle();
     InstallAccessibility();
     UseDecimalSymbol(System::DecimalSymbol());
     System::WatchSettingChanges();

@@ -26,6 +26,13 @@ Qt::WindowStates StartUpWindowState();
 // page has none of a desktop's, so the window's fallback face comes with the program.
 void AddFaces();
 
+// Asks for the one widget style the window is drawn in where Qt's own choice follows the
+// system's version. On Windows, Qt 6.7 and later take their Windows 11 style on Windows 11
+// (a palette of its own, rounded controls) and the Vista style before it, which is all Qt 6.4
+// has: the Vista style is asked for everywhere, so the window looks the same whichever Windows
+// runs it and whichever Qt it was built with. Elsewhere Qt's choice stands.
+void UseDesignedStyle();
+
 // Whether the face Qt takes from the system for its boxes may be missing, so that a box asks
 // for that face where it is installed and else for the window's fallback, rather than for
 // whatever face the font system substitutes. On Windows it is the face the system's settings

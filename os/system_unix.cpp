@@ -84,6 +84,8 @@ Qt::WindowStates StartUpWindowState()
 
 void AddFaces() {}
 
+void UseDesignedStyle() {}
+
 bool SystemFaceMayBeMissing()
 {
     return false;

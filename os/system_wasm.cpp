@@ -116,6 +116,8 @@ void AddFaces()
     QFontDatabase::addApplicationFont(QStringLiteral(":/faces/LiberationSans-Regular.ttf"));
 }
 
+void UseDesignedStyle() {}
+
 bool SystemFaceMayBeMissing()
 {
     return false;

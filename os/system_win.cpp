@@ -3,6 +3,7 @@
 #include "os/nativewindows_win.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLocale>
@@ -76,6 +77,14 @@ Qt::WindowStates StartUpWindowState()
 }
 
 void AddFaces() {}
+
+// By name, from the style plugin that ships beside the program; without it Qt's own choice
+// stays. The headless platform of the tests keeps its own style.
+void UseDesignedStyle()
+{
+    if (NativeWindows())
+        QApplication::setStyle(QStringLiteral("windowsvista"));
+}
 
 bool SystemFaceMayBeMissing()
 {

@@ -1,7 +1,8 @@
 # Sourced by the Qt builds for Windows and the browser (scripts/windows/qt.sh, scripts/web/qt.sh):
 # the parts of Qt's base module that neither the program nor its tests use, turned off so that
 # they are not compiled: that takes a good part off the time Qt's build takes, and the
-# browser's download is smaller for it too. Each Qt build adds what its platform needs on top.
+# browser's download is smaller for it too. Each Qt build adds what its platform needs on top,
+# and takes back with qt_keep_features what its platform's plugins need in that Qt version.
 # shellcheck disable=SC2034
 QT_UNUSED_FEATURES=(
     # Widgets nothing here shows, with their dialogs.
@@ -22,3 +23,20 @@ QT_UNUSED_FEATURES=(
     -no-feature-mimetype -no-feature-timezone -no-feature-xmlstream -no-feature-sharedmemory
     -no-feature-systemsemaphore -no-feature-process -no-feature-filesystemwatcher
 )
+
+# Takes -no-feature-FEATURE out of the list for each FEATURE, so that Qt builds it after all. A
+# name the list lacks is an error: a misspelt one would keep nothing.
+qt_keep_features() {
+    local feature entry kept
+    for feature; do
+        kept=()
+        for entry in "${QT_UNUSED_FEATURES[@]}"; do
+            [ "$entry" = "-no-feature-$feature" ] || kept+=("$entry")
+        done
+        [ "${#kept[@]}" -lt "${#QT_UNUSED_FEATURES[@]}" ] || {
+            echo "qt_keep_features: $feature is not among the parts of Qt left out" >&2
+            return 1
+        }
+        QT_UNUSED_FEATURES=("${kept[@]}")
+    done
+}

@@ -15,7 +15,9 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QOperatingSystemVersion>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTextEdit>
 
@@ -210,6 +212,20 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), &window);
         QTest::keyClicks(&window, "ok");
         QCOMPARE(window.text(), "ok");
+    }
+
+    // Catches a style that follows the Windows version: from Qt 6.7 on, Qt's own choice on
+    // Windows 11 is its Windows 11 style. Under Wine this test runs as Windows 11 where Wine
+    // can report it (windows.sh).
+    void drawsInTheDesignedStyle()
+    {
+        const QString designed = DesignedStyle();
+        if (designed.isEmpty())
+            QSKIP("Qt's own choice of style stands here");
+        const QOperatingSystemVersion system = QOperatingSystemVersion::current();
+        qInfo("as %s %d.%d.%d", qPrintable(system.name()), system.majorVersion(),
+              system.minorVersion(), system.microVersion());
+        QCOMPARE(QApplication::style()->name().toLower(), designed);
     }
 
     // Catches a hook that is not run, or run when none is registered.

@@ -23,6 +23,11 @@ bool AnswerSystemBox(SeenBox& seen);
 // Whether the tests run under Wine, whose faces of Windows' names have other widths.
 bool UnderWine();
 
+// The widget style the program asks for where Qt's own choice would follow the system's
+// version: the Vista style where the windows are native Windows windows; empty elsewhere, where
+// Qt's choice stands.
+QString DesignedStyle();
+
 // Before the application object: the platform a widget test draws on when the caller names
 // none (QT_QPA_PLATFORM unset), so that it runs as is from a shell. The offscreen one, where
 // nothing needs a display; under Wine, Windows' own, on the X server the caller gives, since

@@ -13,6 +13,11 @@ bool UnderWine()
     return false;
 }
 
+QString DesignedStyle()
+{
+    return {};
+}
+
 void ChooseDefaultPlatform()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -19,8 +19,14 @@ upstream="${version%%+*}"
 # only compiled with direct2d on, but the Direct2D platform plugin (direct2d1_1), a second
 # build of the Windows one, is not used; a Debian patch would otherwise build androiddeployqt.
 # Qt 6.4 cannot leave out item views (its common style's header then lacks QHash) or the
-# input dialog (its Vista style includes it), so they stay.
+# input dialog (its Vista style includes it), so they stay. From Qt 6.7 the Vista style's plugin
+# holds the Windows 11 style too, built whenever the Vista style is (style-windows11 leaves
+# nothing out), and that needs the graphics view (its menus' drop shadow is a graphics effect),
+# the command link button and QApplication::styleSheet, which only the style sheets build.
 . "$here/../qt-features.sh"
+if dpkg --compare-versions "$upstream" ge 6.7; then
+    qt_keep_features graphicsview commandlinkbutton style-stylesheet
+fi
 configure_args=(
     -release -shared -opensource -confirm-license
     -xplatform win32-g++ -qt-host-path /usr

@@ -60,6 +60,11 @@ bool UnderWine()
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
+QString DesignedStyle()
+{
+    return NativeWindows() ? QStringLiteral("windowsvista") : QString();
+}
+
 void ChooseDefaultPlatform()
 {
     // Windows' own platform is Qt's default here.
