@@ -25,11 +25,16 @@ class Server:
 
     def __init__(self, folder, port=0):
         self.folder = folder
-        self.httpd = serve.server(folder, port)
+        self.sent = []
+        self.httpd = serve.server(folder, port, self.sent)
         self.port = self.httpd.server_address[1]
         self.url = f"http://127.0.0.1:{self.port}/"
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
+
+    def requests(self):
+        """The paths of every whole file sent so far."""
+        return list(self.sent)
 
     def stop(self):
         self.httpd.shutdown()

@@ -44,6 +44,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
+    def __init__(self, *args, sent=None, **kwargs):
+        self.sent = sent
+        super().__init__(*args, **kwargs)
+
+    def send_response(self, code, message=None):
+        if self.sent is not None and code == 200:
+            self.sent.append(self.path)
+        super().send_response(code, message)
+
     def end_headers(self):
         name = self.path.split("?", 1)[0].rsplit("/", 1)[-1]
         if HASHED.match(name):
@@ -55,8 +64,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         super().end_headers()
 
 
-def server(folder, port=0):
-    handler = functools.partial(Handler, directory=folder)
+def server(folder, port=0, sent=None):
+    """The server; each path it sends a whole file for is added to `sent`, if given."""
+    handler = functools.partial(Handler, directory=folder, sent=sent)
     return http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
 
 

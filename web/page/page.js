@@ -37,8 +37,11 @@
   if ('serviceWorker' in navigator && window.isSecureContext) {
     navigator.serviceWorker.register('service-worker.js').then(registration => {
       const offline = () => byId('offline').classList.add('ready');
-      if (registration.active)
+      if (registration.active) {
         offline();
+        // Asks for a new version at every visit: if there is one, the next visit gets it.
+        registration.update().catch(() => {});
+      }
       else
         navigator.serviceWorker.ready.then(offline);
     }, () => {});
@@ -369,6 +372,12 @@
           !event.altKey && !event.ctrlKey && !event.metaKey) {
         event.preventDefault();
         closeBox();
+      } else if (key === 'Tab') {
+        // The focus goes round the box's two stops, as in the desktop's box.
+        const stops = [boxMessage, ok];
+        const at = stops.indexOf(document.activeElement);
+        event.preventDefault();
+        stops[(at + (event.shiftKey ? stops.length - 1 : 1)) % stops.length].focus();
       } else if ((event.ctrlKey || event.metaKey) && !event.altKey &&
                  (key === 'c' || key === 'C')) {
         event.preventDefault();
