@@ -55,13 +55,13 @@ WINDOWS_PACKAGES="googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-6
 # ./windows.sh test, and an X server with a tool to drive it.
 WINE10_TEST_PACKAGES="wine wine64 fonts-wine fonts-liberation xvfb xauth xdotool python3"
 
-# What the browser build needs, on Debian 13 (natively or in a Debian 13 root): emscripten and
-# the host's Qt tools the WebAssembly Qt is built with, dpkg-dev for apt-get source, Python
-# for the site's files, and the window's face, which travels with the program.
-WEB_BUILD_PACKAGES="emscripten qt6-base-dev cmake ninja-build dpkg-dev python3 fonts-liberation"
-# What ./web.sh serve and test need on the host: Debian's Chromium with its driver and
-# Selenium, and brotli to measure what a compressing server sends.
-WEB_TEST_PACKAGES="python3 chromium chromium-driver python3-selenium brotli fonts-liberation"
+# What the browser build needs on the host, Debian 12 or 13: emscripten (whose copyright file
+# the site's notices quote), CMake and Ninja for the core, Python for the site's files.
+WEB_BUILD_PACKAGES="emscripten cmake ninja-build python3"
+# What ./web.sh serve, test and bench need on the host: Debian's Chromium with its driver and
+# Selenium, Node.js for npm's axe-core and Lighthouse, and brotli to measure what a
+# compressing server sends.
+WEB_TEST_PACKAGES="python3 chromium chromium-driver python3-selenium brotli nodejs"
 
 ensure_packages() {
     local missing=()
