@@ -1,10 +1,11 @@
 #include "application/tapplication.h"
 
 #include "accessibility/accessibility.h"
+#include "controls/coretext.h"
+#include "controls/decimalseparator.h"
 #include "controls/dispatch.h"
 #include "controls/errorbox.h"
 #include "controls/tform.h"
-#include "conversions/decimalseparator.h"
 #include "os/system.h"
 
 #include <QEvent>
@@ -91,9 +92,10 @@ void TApplication::ShowError(std::exception_ptr error, Abort abort) noexcept
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
     try {
-        const std::optional<QString> text = ErrorText(error, abort);
-        if (!text)
+        const std::optional<std::u16string> message = ErrorText(error, abort);
+        if (!message)
             return;
+        const QString text = QtText(*message);
         QPointer<QWidget> active = activeWindow();
         if (active && !active->isVisible())
             active = nullptr; // such as the box itself, just closed: the system has not caught up
@@ -102,7 +104,7 @@ void TApplication::ShowError(std::exception_ptr error, Abort abort) noexcept
         QWidget* owner = active ? active.data() : nullptr;
         if (!owner && mainForm_ && mainForm_->isVisible())
             owner = mainForm_;
-        if (System::ShowErrorBox(owner, Title(), *text)) {
+        if (System::ShowErrorBox(owner, Title(), text)) {
             if (active)
                 active->activateWindow();
             return;
@@ -125,7 +127,7 @@ void TApplication::ShowError(std::exception_ptr error, Abort abort) noexcept
                     active->activateWindow();
             },
             Qt::SingleShotConnection);
-        box->Run(Title(), *text, owner);
+        box->Run(Title(), text, owner);
     } catch (...) {
         qCritical("The error box could not be shown");
     }

@@ -9,14 +9,19 @@
 //
 // Prints the checks and mismatches of each kind and the time; exits 1 on any mismatch. The
 // random cases come in blocks with a generator each, so the counts do not depend on THREADS.
+//
+// For the model built elsewhere (the core's WebAssembly, tests/wasm/x87_check.sh), the same
+// random cases go to a file and that build's answers come back (bench/extendedcases.h):
+//
+//     extended_proof --write-cases FILE COUNT [SEED]
+//     extended_proof --compare-cases FILE ANSWERS     the answers against the x87's, byte for byte
 
+#include "bench/extendedcases.h"
 #include "conversions/floatconversion.h"
+#include "number/decimal.h"
+#include "number/extended.h"
+#include "number/softextended.h"
 #include "rules/awardsteps.h"
-#include "rules/decimal.h"
-#include "rules/extended.h"
-#include "rules/softextended.h"
-
-#include <QString>
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +37,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -608,7 +614,7 @@ void CheckTable(Tally& t)
         const SoftExtended glibc = Strtold(text);
         SoftExtended read;
         try {
-            const Extended value = StrToFloat(QString::fromLatin1(text.c_str()), u'.');
+            const Extended value = StrToFloat(std::u16string(text.begin(), text.end()), u'.');
             read = SoftExtended::FromBits(Bits(value).signExponent, Bits(value).significand);
         } catch (const std::exception&) {
             read = SoftExtended::FromBits(text[0] == '-' ? 0xFFFF : 0x7FFF, integerBit);
@@ -620,10 +626,174 @@ void CheckTable(Tally& t)
     }
 }
 
+// --- Cases for another build -----------------------------------------------------------------
+
+void Store(Case& c, int i, SoftExtended x)
+{
+    c.significands[i] = x.Significand();
+    c.signExponents[i] = x.SignExponent();
+}
+
+int WriteCases(const char* file, std::uint64_t count, std::uint64_t seed)
+{
+    std::ofstream out(file, std::ios::binary);
+    Random r(seed);
+    for (std::uint64_t n = 0; n < count && out; ++n) {
+        Case c{};
+        const SoftExtended a = RandomOperand(r);
+        Store(c, 0, a);
+        Store(c, 1, r.Below(3) == 0 ? RelatedOperand(r, a) : RandomOperand(r));
+        Store(c, 2, NearSingleRange(r));
+        Store(c, 3, NearIntRange(r));
+        c.integer = static_cast<int>(r.Below(2) != 0 ? static_cast<std::uint32_t>(r.Next())
+                                                     : r.Between(-1000, 1000));
+        c.floatBits = static_cast<std::uint32_t>(r.Next());
+        c.level = static_cast<int>(r.Between(-200, 300));
+        c.crBits = std::bit_cast<std::uint32_t>(RandomCr(r));
+        const Text text = RandomText(r);
+        c.exponent = text.exponent;
+        c.negative = text.negative;
+        c.digits = static_cast<std::uint32_t>(text.digits.size());
+        out.write(reinterpret_cast<const char*>(&c), sizeof c);
+        out.write(text.digits.data(), static_cast<std::streamsize>(text.digits.size()));
+    }
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", file);
+        return 1;
+    }
+    return 0;
+}
+
+// The x87's own answers: the FPU's arithmetic, conversions and stores, and glibc's strtold.
+Answer X87Answer(const Case& c, const Text& text)
+{
+    long double v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = FromSoft(SoftExtended::FromBits(c.signExponents[i], c.significands[i]));
+    const long double a = v[0], b = v[1];
+    Answer answer{};
+    const auto put = [&](Result result, long double x) {
+        answer.significands[result] = ToSoft(x).Significand();
+        answer.signExponents[result] = ToSoft(x).SignExponent();
+    };
+    put(Sum, a + b);
+    put(Difference, a - b);
+    put(Product, a * b);
+    put(Quotient, a / b);
+    put(FromInteger, static_cast<long double>(c.integer));
+    put(Result::FromFloat, static_cast<long double>(std::bit_cast<float>(c.floatBits)));
+    const long double award =
+        AwardBeforeFloor<long double>(c.level, std::bit_cast<float>(c.crBits));
+    put(Award, award);
+    put(Reading, FromSoft(Strtold(Spelled(text))));
+    answer.singles[0] = std::bit_cast<std::uint32_t>(HardwareSingle(a));
+    answer.singles[1] = std::bit_cast<std::uint32_t>(HardwareSingle(v[2]));
+    answer.truncated[0] = HardwareTruncate(a);
+    answer.truncated[1] = HardwareTruncate(v[3]);
+    answer.truncated[2] = HardwareTruncate(award);
+    answer.comparisons = static_cast<std::uint8_t>((a < b) | (a <= b) << 1 | (a > b) << 2 |
+                                                   (a >= b) << 3 | (a == b) << 4 | (a != b) << 5);
+    answer.finite = IsFinite(a);
+    return answer;
+}
+
+void Print(const Tally& total)
+{
+    for (int k = 0; k < KindCount; ++k) {
+        if (total.checks[k] == 0)
+            continue;
+        std::printf("%14llu checks %10llu mismatches  %s\n",
+                    static_cast<unsigned long long>(total.checks[k]),
+                    static_cast<unsigned long long>(total.mismatches[k]), kindNames[k]);
+    }
+}
+
+std::uint64_t Mismatches(const Tally& total)
+{
+    std::uint64_t mismatches = 0;
+    for (int k = 0; k < KindCount; ++k)
+        mismatches += total.mismatches[k];
+    return mismatches;
+}
+
+int CompareCases(const char* casesFile, const char* answersFile)
+{
+    std::ifstream cases(casesFile, std::ios::binary);
+    std::ifstream answers(answersFile, std::ios::binary);
+    if (!cases || !answers) {
+        std::fprintf(stderr, "cannot read %s or %s\n", casesFile, answersFile);
+        return 1;
+    }
+    Tally t;
+    std::uint64_t count = 0;
+    Case c;
+    while (cases.read(reinterpret_cast<char*>(&c), sizeof c)) {
+        Text text;
+        text.digits.resize(c.digits);
+        text.exponent = c.exponent;
+        text.negative = c.negative != 0;
+        Answer got;
+        if (!cases.read(text.digits.data(), c.digits) ||
+            !answers.read(reinterpret_cast<char*>(&got), sizeof got)) {
+            std::fprintf(stderr, "case %llu: the files end early\n",
+                         static_cast<unsigned long long>(count));
+            return 1;
+        }
+        const Answer x87 = X87Answer(c, text);
+        const std::string which = "case " + std::to_string(count);
+        const auto extended = [&](Kind kind, Result r) {
+            const auto soft = SoftExtended::FromBits(got.signExponents[r], got.significands[r]);
+            const auto hard = SoftExtended::FromBits(x87.signExponents[r], x87.significands[r]);
+            Check(t, kind, Same(soft, hard), which + ": got " + Hex(soft) + ", x87 " + Hex(hard));
+        };
+        extended(Add, Sum);
+        extended(Subtract, Difference);
+        extended(Multiply, Product);
+        extended(Divide, Quotient);
+        extended(FromInt, FromInteger);
+        extended(Kind::FromFloat, Result::FromFloat);
+        extended(RuleRandom, Award);
+        extended(TextRandom, Reading);
+        for (int i = 0; i < 2; ++i)
+            Check(t, ToSingle, got.singles[i] == x87.singles[i], which);
+        for (int i = 0; i < 2; ++i)
+            Check(t, Truncate, got.truncated[i] == x87.truncated[i], which);
+        Check(t, RuleRandom, got.truncated[2] == x87.truncated[2],
+              which + ": the award's truncation");
+        Check(t, Compare, got.comparisons == x87.comparisons, which);
+        Check(t, Finite, got.finite == x87.finite, which);
+        ++count;
+    }
+    Answer extra;
+    if (answers.read(reinterpret_cast<char*>(&extra), sizeof extra)) {
+        std::fprintf(stderr, "more answers than cases\n");
+        return 1;
+    }
+    std::printf("extended_proof: %llu cases of %s against the x87\n",
+                static_cast<unsigned long long>(count), answersFile);
+    Print(t);
+    const bool pass = count > 0 && Mismatches(t) == 0;
+    std::printf("%s\n", pass ? "PASS: the answers are the x87's bits" : "FAIL");
+    return pass ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    if (mode == "--write-cases" && (argc == 4 || argc == 5))
+        return WriteCases(argv[2], std::strtoull(argv[3], nullptr, 10),
+                          argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 1);
+    if (mode == "--compare-cases" && argc == 4)
+        return CompareCases(argv[2], argv[3]);
+    if (mode.starts_with("--")) {
+        std::fprintf(stderr,
+                     "usage: %s [COUNT [SEED [THREADS]]] | --write-cases FILE COUNT "
+                     "[SEED] | --compare-cases FILE ANSWERS\n",
+                     argv[0]);
+        return 2;
+    }
     const std::uint64_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100000000;
     const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
     const unsigned threads = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 6;
@@ -667,13 +837,8 @@ int main(int argc, char** argv)
     std::printf("extended_proof: %llu random cases, seed %llu, %u threads, %.1f s\n",
                 static_cast<unsigned long long>(count), static_cast<unsigned long long>(seed),
                 threads, seconds);
-    std::uint64_t mismatches = 0;
-    for (int k = 0; k < KindCount; ++k) {
-        std::printf("%14llu checks %10llu mismatches  %s\n",
-                    static_cast<unsigned long long>(total.checks[k]),
-                    static_cast<unsigned long long>(total.mismatches[k]), kindNames[k]);
-        mismatches += total.mismatches[k];
-    }
+    Print(total);
+    const std::uint64_t mismatches = Mismatches(total);
     std::printf("%s\n", mismatches == 0 ? "PASS: the soft type and the reader give the x87's bits"
                                         : "FAIL");
     return mismatches == 0 ? 0 : 1;

@@ -1,8 +1,8 @@
 #include "controls/tcspinedit.h"
 
+#include "controls/coretext.h"
+#include "controls/decimalseparator.h"
 #include "controls/tspinbutton.h"
-#include "conversions/decimalseparator.h"
-#include "conversions/intconversion.h"
 #include "os/system.h"
 
 #include <QAccessible>
@@ -15,7 +15,6 @@
 #include <QStyleOptionFrame>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -39,44 +38,41 @@ TCSpinEdit::TCSpinEdit(QWidget* parent) : TEdit(parent), button_(new TSpinButton
     connect(button_, &TSpinButton::DownClick, this, &TCSpinEdit::DownClick);
 }
 
+void TCSpinEdit::Write(const std::vector<std::u16string>& texts)
+{
+    for (const std::u16string& text : texts)
+        setText(QtText(text));
+}
+
 int TCSpinEdit::Value()
 {
-    if (const auto value = StrToIntOpt(text()))
-        return *value;
-    setText(QString::number(minValue_));
-    return minValue_;
+    const SpinEditRules::Read read = rules_.Value(CoreText(text()));
+    Write(read.writes);
+    return read.value;
 }
 
 void TCSpinEdit::setValue(int value)
 {
-    setText(QString::number(CheckValue(value)));
+    setText(QtText(rules_.ValueText(value)));
 }
 
 int TCSpinEdit::PeekValue() const
 {
-    return StrToIntOpt(text()).value_or(minValue_);
+    return rules_.PeekValue(CoreText(text()));
 }
 
 int TCSpinEdit::CheckValue(long long value) const
 {
-    if (minValue_ != maxValue_) {
-        if (value < minValue_)
-            value = minValue_;
-        else if (value > maxValue_)
-            value = maxValue_;
-    }
-    // With no range, a step past the ends of int stops there instead of wrapping.
-    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
+    return rules_.CheckValue(value);
 }
 
-void TCSpinEdit::Step(long long delta)
+void TCSpinEdit::Step(int delta)
 {
     if (isReadOnly()) {
         QApplication::beep();
         return;
     }
-    setText(QString::number(CheckValue(Value() + delta)));
+    Write(rules_.Step(CoreText(text()), delta));
     // A step is the one change a screen reader hears as a new value: typing is echoed as
     // text, and the clamp on leaving would be a bare number heard after the field is gone.
     if (QAccessible::isActive()) {
@@ -90,12 +86,12 @@ void TCSpinEdit::Step(long long delta)
 
 void TCSpinEdit::UpClick()
 {
-    Step(increment_);
+    Step(1);
 }
 
 void TCSpinEdit::DownClick()
 {
-    Step(-static_cast<long long>(increment_));
+    Step(-1);
 }
 
 QRect TCSpinEdit::CharacterRect(int offset) const
@@ -117,20 +113,12 @@ QRect TCSpinEdit::CharacterRect(int offset) const
 
 bool TCSpinEdit::IsValidChar(QChar c) const
 {
-    if (c == u'\r' || c == u'\n')
-        return false;
-    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-        return true; // Backspace and the other control keys
-    if (!editorEnabled_)
-        return false;
-    // The decimal separator passes as in any numeric field; a whole number never has one, so
-    // text with it does not convert and reads as the minimum, which is safe.
-    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == DecimalSeparator();
+    return rules_.IsValidChar(c.unicode(), DecimalSeparator().unicode());
 }
 
 bool TCSpinEdit::IsValidText(const QString& text) const
 {
-    return std::all_of(text.begin(), text.end(), [this](QChar c) { return IsValidChar(c); });
+    return rules_.IsValidText(CoreText(text), DecimalSeparator().unicode());
 }
 
 void TCSpinEdit::keyPressEvent(QKeyEvent* event)
@@ -185,10 +173,8 @@ void TCSpinEdit::inputMethodEvent(QInputMethodEvent* event)
     const QString commit = event->commitString();
     if (!IsValidText(commit)) {
         QApplication::beep();
-        QString kept;
-        for (QChar c : commit)
-            if (IsValidChar(c))
-                kept += c;
+        const QString kept =
+            QtText(rules_.Keep(CoreText(commit), DecimalSeparator().unicode()).text);
         QInputMethodEvent filtered(event->preeditString(), event->attributes());
         filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
         TEdit::inputMethodEvent(&filtered);
@@ -205,15 +191,12 @@ void TCSpinEdit::inputMethodEvent(QInputMethodEvent* event)
 // After the edit has been made, so that every change of the text is told in its order.
 void TCSpinEdit::EditedFromOutside()
 {
-    if (!Entered())
-        Exited();
+    Write(rules_.EditedFromOutside(CoreText(text()), Entered()));
 }
 
 void TCSpinEdit::Exited()
 {
-    const int value = Value();
-    if (CheckValue(value) != value)
-        setValue(value);
+    Write(rules_.Exited(CoreText(text())));
 }
 
 void TCSpinEdit::resizeEvent(QResizeEvent* event)

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "controls/tedit.h"
+#include "core/spineditrules.h"
+
+#include <string>
+#include <vector>
 
 class TSpinButton;
 
-// An integer field: an edit box with up and down buttons. Its only state is its text:
+// An integer field: an edit box with up and down buttons, the face of the core's
+// SpinEditRules, which decide what it takes, reads as and writes. Its only state is its text:
 // reading Value converts the text again, and text that does not convert is rewritten to
 // MinValue. Writing Value, stepping and leaving the field keep the value within
 // MinValue..MaxValue (no range when the two are equal), and so does an edit from outside the
@@ -21,14 +26,15 @@ class TCSpinEdit : public TEdit {
 public:
     explicit TCSpinEdit(QWidget* parent = nullptr);
 
-    int MinValue() const { return minValue_; }
-    void setMinValue(int value) { minValue_ = value; }
-    int MaxValue() const { return maxValue_; }
-    void setMaxValue(int value) { maxValue_ = value; }
-    int Increment() const { return increment_; }
-    void setIncrement(int increment) { increment_ = increment; }
-    bool EditorEnabled() const { return editorEnabled_; }
-    void setEditorEnabled(bool enabled) { editorEnabled_ = enabled; }
+    int MinValue() const { return rules_.MinValue(); }
+    void setMinValue(int value) { rules_.SetMinValue(value); }
+    int MaxValue() const { return rules_.MaxValue(); }
+    void setMaxValue(int value) { rules_.SetMaxValue(value); }
+    int Increment() const { return rules_.Increment(); }
+    void setIncrement(int increment) { rules_.SetIncrement(increment); }
+    bool EditorEnabled() const { return rules_.EditorEnabled(); }
+    void setEditorEnabled(bool enabled) { rules_.SetEditorEnabled(enabled); }
+    const SpinEditRules& Rules() const { return rules_; }
 
     int Value();
     void setValue(int value);
@@ -55,12 +61,11 @@ protected:
 private:
     bool IsValidChar(QChar c) const;
     bool IsValidText(const QString& text) const;
-    void Step(long long delta);
+    void Step(int delta);
     void EditedFromOutside();
+    // Applies the core's writes in their order, each one a change a screen reader hears.
+    void Write(const std::vector<std::u16string>& texts);
 
     TSpinButton* button_;
-    int minValue_ = 0;
-    int maxValue_ = 0;
-    int increment_ = 1;
-    bool editorEnabled_ = true;
+    SpinEditRules rules_{0, 0};
 };

@@ -1,10 +1,11 @@
 #include "conversions/errortext.h"
 
 #include "conversions/exceptions.h"
+#include "conversions/utf8.h"
 
-std::optional<QString> ErrorText(std::exception_ptr error, Abort abort)
+std::optional<std::u16string> ErrorText(std::exception_ptr error, Abort abort)
 {
-    QString message;
+    std::u16string message;
     try {
         std::rethrow_exception(error);
     } catch (const EAbort& stop) {
@@ -14,14 +15,14 @@ std::optional<QString> ErrorText(std::exception_ptr error, Abort abort)
     } catch (const Exception& ours) {
         message = ours.Message();
     } catch (const std::exception& other) {
-        message = QString::fromUtf8(other.what());
+        message = FromUtf8(other.what());
     } catch (...) {
-        message = QStringLiteral("An unknown error occurred");
+        message = u"An unknown error occurred";
     }
     // A message whose last character sorts after the full stop (a letter, a digit, a slash,
     // a colon...) is taken for an unfinished sentence; one that ends in a character sorting
     // at or before it (most punctuation, a quote, a space) is left as it is.
-    if (!message.isEmpty() && message.back().unicode() > u'.')
+    if (!message.empty() && message.back() > u'.')
         message += u'.';
     return message;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include <exception>
 #include <optional>
+#include <string>
 
 // Whether an EAbort is dropped, as for an event handler's deliberate stop, or shown like any
 // other error, as at start-up where nothing else would say why the program ended.
@@ -12,4 +11,4 @@ enum class Abort { Silent, Shown };
 // The text the error box shows for `error`, with a full stop added where its last character
 // sorts after the full stop in character-code order (a letter or a digit; not a quote, a
 // comma or an exclamation mark); nothing for a silent abort.
-std::optional<QString> ErrorText(std::exception_ptr error, Abort abort);
+std::optional<std::u16string> ErrorText(std::exception_ptr error, Abort abort);

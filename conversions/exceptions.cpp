@@ -1,3 +1,11 @@
 #include "conversions/exceptions.h"
 
-Exception::Exception(const QString& message) : message_(message), utf8_(message.toUtf8()) {}
+#include "conversions/utf8.h"
+
+#include <utility>
+
+Exception::Exception(std::u16string message) : message_(std::move(message)), utf8_(ToUtf8(message_))
+{
+}
+
+Exception::Exception(std::string_view message) : message_(FromUtf8(message)), utf8_(message) {}

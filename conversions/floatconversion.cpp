@@ -1,17 +1,18 @@
 #include "conversions/floatconversion.h"
 
-#include "conversions/decimalseparator.h"
 #include "conversions/exceptions.h"
-#include "rules/decimal.h"
+#include "number/decimal.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
 constexpr int exponentCutOff = 500;
 
-bool IsDigit(QChar c)
+bool IsDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
 }
@@ -25,10 +26,10 @@ struct Decimal {
 
 class Scanner {
 public:
-    explicit Scanner(const QString& text) : text_(text) {}
+    explicit Scanner(std::u16string_view text) : text_(text) {}
 
     bool AtEnd() const { return pos_ == text_.size(); }
-    bool Take(QChar c)
+    bool Take(char16_t c)
     {
         if (AtEnd() || text_[pos_] != c)
             return false;
@@ -39,7 +40,7 @@ public:
     {
         if (AtEnd() || !IsDigit(text_[pos_]))
             return std::nullopt;
-        return text_[pos_++].unicode() - u'0';
+        return text_[pos_++] - u'0';
     }
     void SkipSpaces()
     {
@@ -48,15 +49,15 @@ public:
     }
 
 private:
-    const QString& text_;
-    qsizetype pos_ = 0;
+    std::u16string_view text_;
+    std::size_t pos_ = 0;
 };
 
-std::optional<Decimal> Scan(const QString& text, QChar separator)
+std::optional<Decimal> Scan(std::u16string_view text, char16_t separator)
 {
     Scanner in(text);
     Decimal number;
-    number.digits.reserve(static_cast<std::size_t>(text.size()));
+    number.digits.reserve(text.size());
     in.SkipSpaces();
     number.negative = in.Take(u'-');
     if (!number.negative)
@@ -97,17 +98,15 @@ std::optional<Decimal> Scan(const QString& text, QChar separator)
 
 } // namespace
 
-Extended StrToFloat(const QString& text, QChar decimalSeparator)
+Extended StrToFloat(std::u16string_view text, char16_t decimalSeparator)
 {
     // Overflow is refused; an underflow to a tiny value or zero is kept.
     if (const auto number = Scan(text, decimalSeparator))
         if (const auto value =
                 DecimalToExtended(number->negative, number->digits, number->exponent))
             return *value;
-    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-}
-
-Extended StrToFloat(const QString& text)
-{
-    return StrToFloat(text, DecimalSeparator());
+    std::u16string message;
+    message.reserve(text.size() + 40);
+    message.append(u"'").append(text).append(u"' is not a valid floating point value");
+    throw EConvertError(std::move(message));
 }

@@ -1,12 +1,12 @@
 #include "conversions/intconversion.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace {
 
-int DigitValue(QChar c, int base)
+int DigitValue(char16_t u, int base)
 {
-    const char16_t u = c.unicode();
     int digit = -1;
     if (u >= u'0' && u <= u'9')
         digit = u - u'0';
@@ -17,17 +17,17 @@ int DigitValue(QChar c, int base)
     return digit < base ? digit : -1;
 }
 
-bool IsX(QChar c)
+bool IsX(char16_t c)
 {
     return c == u'x' || c == u'X';
 }
 
-std::optional<int> Hexadecimal(QStringView digits)
+std::optional<int> Hexadecimal(std::u16string_view digits)
 {
-    if (digits.isEmpty() || digits.size() > 8)
+    if (digits.empty() || digits.size() > 8)
         return std::nullopt;
     std::uint32_t value = 0;
-    for (QChar c : digits) {
+    for (char16_t c : digits) {
         const int digit = DigitValue(c, 16);
         if (digit < 0)
             return std::nullopt;
@@ -36,18 +36,18 @@ std::optional<int> Hexadecimal(QStringView digits)
     return static_cast<std::int32_t>(value); // two's complement: $FFFFFFFF is -1
 }
 
-std::optional<int> Decimal(QStringView text)
+std::optional<int> Decimal(std::u16string_view text)
 {
     bool negative = false;
-    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
+    if (!text.empty() && (text.front() == u'+' || text.front() == u'-')) {
         negative = text.front() == u'-';
-        text = text.mid(1);
+        text = text.substr(1);
     }
-    if (text.isEmpty())
+    if (text.empty())
         return std::nullopt;
     const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
     std::int64_t value = 0;
-    for (QChar c : text) {
+    for (char16_t c : text) {
         const int digit = DigitValue(c, 10);
         if (digit < 0)
             return std::nullopt;
@@ -60,15 +60,30 @@ std::optional<int> Decimal(QStringView text)
 
 } // namespace
 
-std::optional<int> StrToIntOpt(QStringView text)
+std::optional<int> StrToIntOpt(std::u16string_view text)
 {
-    qsizetype start = 0;
+    std::size_t start = 0;
     while (start < text.size() && text[start] == u' ')
         ++start;
-    text = text.mid(start);
-    if (!text.isEmpty() && (text.front() == u'$' || IsX(text.front())))
-        return Hexadecimal(text.mid(1));
+    text = text.substr(start);
+    if (!text.empty() && (text.front() == u'$' || IsX(text.front())))
+        return Hexadecimal(text.substr(1));
     if (text.size() >= 2 && text[0] == u'0' && IsX(text[1]))
-        return Hexadecimal(text.mid(2));
+        return Hexadecimal(text.substr(2));
     return Decimal(text);
+}
+
+std::u16string IntToStr(int value)
+{
+    // Digits from the last, on the magnitude as a wider type, so INT_MIN needs no special case.
+    long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
+    char16_t digits[12];
+    char16_t* first = digits + sizeof digits / sizeof *digits;
+    do {
+        *--first = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--first = u'-';
+    return std::u16string(first, digits + sizeof digits / sizeof *digits);
 }

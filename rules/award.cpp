@@ -1,7 +1,7 @@
 #include "rules/award.h"
 
+#include "number/extended.h"
 #include "rules/awardsteps.h"
-#include "rules/extended.h"
 
 #include <cmath>
 #include <cstdint>

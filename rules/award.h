@@ -1,7 +1,7 @@
 #pragma once
 
 // The experience-point rule for one encounter. Every intermediate value is an Extended (the
-// x87's 80-bit format on every CPU, rules/extended.h), so single-precision rounding of the
+// x87's 80-bit format on every CPU, number/extended.h), so single-precision rounding of the
 // challenge rating shows in the award exactly as the rule's arithmetic model says.
 //
 // Results that do not fit a 32-bit signed integer raise std::overflow_error, a challenge

@@ -2,12 +2,10 @@
 // exact fractions: typical CRs at every level, the L - c = 3 and c - L = 3 boundaries, CRs just
 // either side of k/300, texts that round twice, awards next to an integer or the overflow limit.
 #include "conversions/floatconversion.h"
+#include "number/single.h"
 #include "rules/award.h"
-#include "rules/single.h"
 
 #include <gtest/gtest.h>
-
-#include <QString>
 
 #include <bit>
 #include <cstdint>
@@ -86,7 +84,7 @@ TEST(AwardTable, TextsReadAsTheTableSays)
         std::uint32_t got = 0;
         try {
             got = std::bit_cast<std::uint32_t>(
-                RoundToSingle(StrToFloat(QString::fromLatin1(row.text.c_str()), u'.')));
+                RoundToSingle(StrToFloat(std::u16string(row.text.begin(), row.text.end()), u'.')));
         } catch (const std::exception& e) {
             ADD_FAILURE() << "line " << row.line << ": CR " << row.text << " refused: " << e.what();
             continue;

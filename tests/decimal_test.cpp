@@ -1,5 +1,5 @@
-#include "rules/decimal.h"
-#include "rules/extended.h"
+#include "number/decimal.h"
+#include "number/extended.h"
 
 #include <gtest/gtest.h>
 

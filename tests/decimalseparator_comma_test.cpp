@@ -1,6 +1,4 @@
-#include "conversions/decimalseparator.h"
-#include "conversions/exceptions.h"
-#include "conversions/floatconversion.h"
+#include "controls/decimalseparator.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +9,6 @@ namespace {
 TEST(CommaLocale, ReadsTheCommaAtStartUp)
 {
     EXPECT_EQ(DecimalSeparator(), u',');
-    EXPECT_EQ(StrToFloat("0,5"), Extended(0.5f));
-    EXPECT_THROW(StrToFloat("0.5"), EConvertError);
 }
 
 } // namespace

@@ -1,5 +1,4 @@
-#include "conversions/decimalseparator.h"
-#include "conversions/floatconversion.h"
+#include "controls/decimalseparator.h"
 
 #include <QLocale>
 
@@ -7,12 +6,17 @@
 
 namespace {
 
-// Catches a setting that does not reach the conversion, or a re-read that keeps a stale value.
-TEST(DecimalSeparatorSetting, ReachesConversionAndRereads)
+// Catches a setting that does not stick, an empty symbol that gives no point, or a re-read
+// that keeps a stale value.
+TEST(DecimalSeparatorSetting, TakesTheSymbolAndRereads)
 {
     const QChar system = DecimalSeparator();
     SetDecimalSeparator(u',');
-    EXPECT_EQ(StrToFloat("2,5"), Extended(2.5f));
+    EXPECT_EQ(DecimalSeparator(), u',');
+    UseDecimalSymbol(QString());
+    EXPECT_EQ(DecimalSeparator(), u'.');
+    UseDecimalSymbol(QStringLiteral(",;"));
+    EXPECT_EQ(DecimalSeparator(), u',');
     UseDecimalSymbol(QLocale::system().decimalPoint());
     EXPECT_EQ(DecimalSeparator(), system);
 }

@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
-
 #include <exception>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -16,7 +15,7 @@ struct Case {
     const char* name;
     std::exception_ptr error;
     Abort abort;
-    std::optional<QString> text;
+    std::optional<std::u16string> text;
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -42,18 +41,22 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, ErrorTexts,
     testing::Values(
         Case{"AbortFromAHandlerIsSilent", Make(EAbort("quiet")), Abort::Silent, std::nullopt},
-        Case{"AbortAtStartUpIsShown", Make(EAbort("Stopped")), Abort::Shown, "Stopped."},
+        Case{"AbortAtStartUpIsShown", Make(EAbort("Stopped")), Abort::Shown, u"Stopped."},
         Case{"ConvertErrorIsShownEitherWay", Make(EConvertError("'x' is bad")), Abort::Silent,
-             "'x' is bad."},
-        Case{"OursKeepsItsWholeMessage",
-             Make(Exception(QString::fromUtf16(u"\u00e9t\u00e9 \u2264 1"))), Abort::Shown,
-             QString::fromUtf16(u"\u00e9t\u00e9 \u2264 1.")},
+             u"'x' is bad."},
+        Case{"OursKeepsItsWholeMessage", Make(Exception(u"\u00e9t\u00e9 \u2264 1")), Abort::Shown,
+             u"\u00e9t\u00e9 \u2264 1."},
+        // Every unit comes through as it was raised: U+0000 and a lone surrogate too.
+        Case{"OursKeepsAnyUnit", Make(Exception(std::u16string(u"a\0\xd800z", 4))), Abort::Shown,
+             std::u16string(u"a\0\xd800z.", 5)},
         Case{"StandardReadsWhatAsUtf8", Make(std::overflow_error("\xc3\xa9t\xc3\xa9")),
-             Abort::Silent, QString::fromUtf16(u"\u00e9t\u00e9.")},
+             Abort::Silent, u"\u00e9t\u00e9."},
+        Case{"StandardNotUtf8ReadsAsReplacement", Make(std::runtime_error("\xff\xc3(")),
+             Abort::Silent, u"\ufffd\ufffd("},
         Case{"StandardEndingInPunctuationIsKept", Make(std::runtime_error("Stop!")), Abort::Silent,
-             "Stop!"},
-        Case{"EmptyStaysEmpty", Make(Exception("")), Abort::Silent, ""},
-        Case{"AnythingElseIsUnknown", Make(42), Abort::Silent, "An unknown error occurred."}),
+             u"Stop!"},
+        Case{"EmptyStaysEmpty", Make(Exception("")), Abort::Silent, u""},
+        Case{"AnythingElseIsUnknown", Make(42), Abort::Silent, u"An unknown error occurred."}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
-
 #include <ios>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -27,7 +26,7 @@ class FloatAccepted : public testing::TestWithParam<Accepted> {};
 // every CPU: the bits are the x87's, whatever long double is.
 TEST_P(FloatAccepted, ReadsExactly)
 {
-    const ExtendedBits got = Bits(StrToFloat(QString::fromUtf16(GetParam().text), u'.'));
+    const ExtendedBits got = Bits(StrToFloat(GetParam().text, u'.'));
     EXPECT_EQ(got, GetParam().value) << std::hex << got.signExponent << ":" << got.significand;
 }
 
@@ -60,12 +59,12 @@ class FloatRefused : public testing::TestWithParam<const char16_t*> {};
 // Catches text that slips through, and a refusal that does not quote the whole text.
 TEST_P(FloatRefused, RaisesConvertErrorNamingTheText)
 {
-    const QString text = QString::fromUtf16(GetParam());
+    const std::u16string text = GetParam();
     try {
         StrToFloat(text, u'.');
-        FAIL() << "accepted " << text.toStdString();
+        FAIL() << "accepted " << testing::PrintToString(text);
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'" + text + "' is not a valid floating point value");
+        EXPECT_EQ(e.Message(), u"'" + text + u"' is not a valid floating point value");
     }
 }
 
@@ -78,9 +77,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, FloatRefused,
 // Catches a separator that is fixed instead of the locale's.
 TEST(FloatSeparator, FollowsTheGivenSeparator)
 {
-    EXPECT_EQ(StrToFloat("0,5", u','), Extended(0.5f));
-    EXPECT_EQ(StrToFloat("  -1,25e1 ", u','), Extended(-12.5f));
-    EXPECT_THROW(StrToFloat("0.5", u','), EConvertError);
+    EXPECT_EQ(StrToFloat(u"0,5", u','), Extended(0.5f));
+    EXPECT_EQ(StrToFloat(u"  -1,25e1 ", u','), Extended(-12.5f));
+    EXPECT_THROW(StrToFloat(u"0.5", u','), EConvertError);
 }
 
 } // namespace

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
-
 #include <ostream>
 
 namespace {
@@ -24,7 +22,7 @@ class IntAccepted : public testing::TestWithParam<Accepted> {};
 // Catches a misread sign, prefix, range end or two's-complement hexadecimal value.
 TEST_P(IntAccepted, Reads)
 {
-    EXPECT_EQ(StrToIntOpt(QString::fromUtf16(GetParam().text)), GetParam().value);
+    EXPECT_EQ(StrToIntOpt(GetParam().text), GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -45,7 +43,7 @@ class IntRefused : public testing::TestWithParam<const char16_t*> {};
 // Catches text that slips through: trailing characters, overflow, tabs, misplaced signs.
 TEST_P(IntRefused, Fails)
 {
-    EXPECT_EQ(StrToIntOpt(QString::fromUtf16(GetParam())), std::nullopt);
+    EXPECT_EQ(StrToIntOpt(GetParam()), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, IntRefused,

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Each folder of the product includes only from its own layer and those below it, and the
-award rule includes no Qt at all. Fails with the offending include's file and line."""
+core and what it builds on (the number type, the award rule, the conversions) and the
+WebAssembly exports include no Qt at all. Fails with the offending include's file and line."""
 
 import pathlib
 import re
 import sys
 
 # Lowest first, as the README's map of the tree gives them.
-LAYERS = ["rules", "conversions", "os", "controls", "accessibility", "application", "window",
-          "app"]
+LAYERS = ["number", "rules", "conversions", "core", "web", "os", "controls", "accessibility",
+          "application", "window", "app"]
+# The standard library only: what the web page's WebAssembly is compiled from.
+WITHOUT_QT = {"number", "rules", "conversions", "core", "web"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 
@@ -28,8 +31,8 @@ def main():
                 where = f"{path.relative_to(root)}:{number}: {target}"
                 if top in LAYERS and LAYERS.index(top) > rank:
                     faults.append(f"{where} is from a higher layer ({top}/)")
-                if layer == "rules" and target.lower().startswith("q"):
-                    faults.append(f"{where}: the rule uses no Qt")
+                if layer in WITHOUT_QT and target.lower().startswith("q"):
+                    faults.append(f"{where}: {layer}/ uses no Qt")
     for fault in faults:
         print(f"FAIL {fault}")
     print("PASS every include from its own layer or below" if not faults else

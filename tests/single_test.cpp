@@ -1,6 +1,6 @@
-#include "rules/decimal.h"
-#include "rules/extended.h"
-#include "rules/single.h"
+#include "number/decimal.h"
+#include "number/extended.h"
+#include "number/single.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The soft type on the cases where an exact implementation is easiest to get wrong, with the
 // x87's bits: they run on every CPU, where bench/extended_proof (x86 only) can not.
-#include "rules/extended.h"
-#include "rules/softextended.h"
+#include "number/extended.h"
+#include "number/softextended.h"
 
 #include <gtest/gtest.h>
 

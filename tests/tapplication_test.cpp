@@ -1,6 +1,6 @@
 #include "application/tapplication.h"
+#include "controls/decimalseparator.h"
 #include "controls/dispatch.h"
-#include "conversions/decimalseparator.h"
 #include "conversions/exceptions.h"
 
 #include "tablerow.h"
@@ -52,7 +52,8 @@ private slots:
     {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        const SeenBox box = AnswerBoxes([&] { Dispatch([&] { throw EConvertError(message); }); });
+        const SeenBox box =
+            AnswerBoxes([&] { Dispatch([&] { throw EConvertError(message.toStdU16String()); }); });
         QCOMPARE(box.count, 1);
         QCOMPARE(box.title, "Wyrmtally");
         QCOMPARE(box.text, shown);
@@ -90,7 +91,8 @@ private slots:
     void longMessagesFitTheScreen()
     {
         QFETCH(QString, message);
-        const SeenBox box = AnswerBoxes([&] { Dispatch([&] { throw EConvertError(message); }); });
+        const SeenBox box =
+            AnswerBoxes([&] { Dispatch([&] { throw EConvertError(message.toStdU16String()); }); });
         QCOMPARE(box.count, 1); // OK was clicked
         QVERIFY2(QGuiApplication::primaryScreen()->availableGeometry().contains(box.frame),
                  qPrintable(QString("%1,%2 %3x%4")
@@ -141,7 +143,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
             QTest::mouseClick(box->OkButton(), Qt::LeftButton);
         });
-        Dispatch([&] { throw Exception(message); });
+        Dispatch([&] { throw Exception(message.toStdU16String()); });
         QCOMPARE(QGuiApplication::clipboard()->text(), message);
     }
 

@@ -134,33 +134,6 @@ private slots:
         QCOMPARE(spin_->selectedText(), "12+-");
     }
 
-    // Catches a range check that misorders its bounds, or clamps when there is no range.
-    void checkValueClampsIntoTheRange_data()
-    {
-        QTest::addColumn<int>("minValue");
-        QTest::addColumn<int>("maxValue");
-        QTest::addColumn<qlonglong>("value");
-        QTest::addColumn<int>("checked");
-        QTest::newRow("below") << 1 << 99 << 0LL << 1;
-        QTest::newRow("above") << 1 << 99 << 150LL << 99;
-        QTest::newRow("inside") << 1 << 99 << 42LL << 42;
-        QTest::newRow("no range") << 5 << 5 << 1000LL << 1000;
-        QTest::newRow("no range, past int") << 0 << 0 << 3000000000LL << 2147483647;
-        QTest::newRow("reversed bounds, below") << 10 << 5 << 0LL << 10;
-        QTest::newRow("reversed bounds, between") << 10 << 5 << 7LL << 10;
-        QTest::newRow("reversed bounds, above") << 10 << 5 << 20LL << 5;
-    }
-    void checkValueClampsIntoTheRange()
-    {
-        QFETCH(int, minValue);
-        QFETCH(int, maxValue);
-        QFETCH(qlonglong, value);
-        QFETCH(int, checked);
-        spin_->setMinValue(minValue);
-        spin_->setMaxValue(maxValue);
-        QCOMPARE(spin_->CheckValue(value), checked);
-    }
-
     // Catches stepping that passes the ends or disables at them.
     void arrowKeysStepAndStop()
     {

@@ -7,6 +7,7 @@
 #include "controls/tedit.h"
 #include "controls/tlabel.h"
 #include "controls/tpanel.h"
+#include "core/generate.h"
 #include "window/unit1.h"
 
 #include "tablerow.h"
@@ -84,8 +85,14 @@ private slots:
         QCOMPARE(margins ? form_->geometry().topLeft() - QPoint(margins->left(), margins->top())
                          : form_->pos(),
                  QPoint(388, 336));
-        for (int n = 1; n <= 3; ++n)
+        // Generate reads the fields by the core's rules for them, so the form's must agree.
+        for (int n = 1; n <= 3; ++n) {
             QCOMPARE(Spin(n)->text(), "1");
+            QCOMPARE(Spin(n)->MinValue(), WholeNumberField.MinValue());
+            QCOMPARE(Spin(n)->MaxValue(), WholeNumberField.MaxValue());
+            QCOMPARE(Spin(n)->Increment(), WholeNumberField.Increment());
+            QCOMPARE(Spin(n)->EditorEnabled(), WholeNumberField.EditorEnabled());
+        }
         QCOMPARE(Cr()->text(), "1");
         QCOMPARE(Total(), "");
         QCOMPARE(Each(), "");

@@ -3,9 +3,9 @@
 #include "ui_unit1.h"
 
 #include "accessibility/resultsannouncer.h"
-#include "conversions/floatconversion.h"
-#include "rules/award.h"
-#include "rules/single.h"
+#include "controls/coretext.h"
+#include "controls/decimalseparator.h"
+#include "core/generate.h"
 
 TForm1* Form1 = nullptr;
 
@@ -23,15 +23,52 @@ TForm1::TForm1(QWidget* parent) : TForm(parent), ui(std::make_unique<Ui::TForm1>
 
 TForm1::~TForm1() = default;
 
-// The fields are read in this order, and the monster count twice, because a read can rewrite
-// a field's text; a refused challenge rating stops the run before either panel changes.
+namespace {
+
+// Generate's fields on the form's controls: each read, rewrite and caption reaches the widget
+// when the core makes it, so a screen reader hears them in Generate's own order.
+class FormFields final : public Fields {
+public:
+    explicit FormFields(Ui::TForm1& ui) : ui_(ui) {}
+
+    std::u16string Text(Field field) const override
+    {
+        return std::u16string(CoreText(Edit(field)->text()));
+    }
+    void SetText(Field field, std::u16string_view text) override
+    {
+        Edit(field)->setText(QtText(text));
+    }
+    void SetPanel(Panel panel, std::u16string_view caption) override
+    {
+        (panel == Panel::TotalXP ? ui_.Panel1 : ui_.Panel2)->setCaption(QtText(caption));
+    }
+
+private:
+    TEdit* Edit(Field field) const
+    {
+        switch (field) {
+        case Field::PartySize:
+            return ui_.CSpinEdit1;
+        case Field::PartyLevel:
+            return ui_.CSpinEdit2;
+        case Field::MonsterCount:
+            return ui_.CSpinEdit3;
+        case Field::ChallengeRating:
+            break;
+        }
+        return ui_.Edit1;
+    }
+
+    Ui::TForm1& ui_;
+};
+
+} // namespace
+
+// The order of reads and writes is the core's (core/generate.h); an error it raises reaches
+// the application's error box through the dispatch, after what it wrote.
 void TForm1::Button1Click(QObject*)
 {
-    const int level = ui->CSpinEdit2->Value();
-    const float challengeRating = RoundToSingle(StrToFloat(ui->Edit1->text()));
-    const int award = MonsterAward(level, challengeRating);
-    ui->Panel1->setCaption(QString::number(TotalXP(award, ui->CSpinEdit3->Value())));
-    const int monsters = ui->CSpinEdit3->Value();
-    const int partySize = ui->CSpinEdit1->Value();
-    ui->Panel2->setCaption(QString::number(EachXP(award, monsters, partySize)));
+    FormFields fields(*ui);
+    Generate(fields, DecimalSeparator().unicode());
 }

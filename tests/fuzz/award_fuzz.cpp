@@ -10,9 +10,9 @@
 
 #include "conversions/exceptions.h"
 #include "conversions/floatconversion.h"
+#include "number/extended.h"
+#include "number/single.h"
 #include "rules/award.h"
-#include "rules/extended.h"
-#include "rules/single.h"
 #include "tests/fuzz/fuzztext.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QString>
+#include "conversions/utf8.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
-// Fuzz bytes as UTF-16 text in a heap buffer of exactly the text's length. A QString carries a
-// terminating null past its last character, which would hide a read one past the end from
-// AddressSanitizer; this buffer has nothing after it.
+// Fuzz bytes as UTF-16 text in a heap buffer of exactly the text's length, with nothing after
+// it, so that a read one past the end shows to AddressSanitizer.
 
 // Pairs of bytes as little-endian code units, lone surrogates and all; an odd last byte is
 // dropped.
@@ -23,14 +24,13 @@ inline std::vector<char16_t> Utf16Units(const std::uint8_t* data, std::size_t si
 // The bytes decoded as UTF-8; invalid sequences become U+FFFD.
 inline std::vector<char16_t> Utf8Units(const std::uint8_t* data, std::size_t size)
 {
-    const QString text =
-        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    return std::vector<char16_t>(text.utf16(), text.utf16() + text.size());
+    const std::u16string text =
+        FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+    return std::vector<char16_t>(text.begin(), text.end());
 }
 
-// A QString over the buffer, without a copy and so without a terminator.
-inline QString RawString(const std::vector<char16_t>& units)
+// A view of the buffer, without a copy and so without a terminator.
+inline std::u16string_view RawString(const std::vector<char16_t>& units)
 {
-    return QString::fromRawData(reinterpret_cast<const QChar*>(units.data()),
-                                static_cast<qsizetype>(units.size()));
+    return {units.data(), units.size()};
 }

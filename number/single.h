@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rules/extended.h"
+#include "number/extended.h"
 
 /// Rounds an extended value to single precision, to nearest with ties to even. Values past
 /// the single range become infinities instead of the undefined behaviour of a plain cast; a

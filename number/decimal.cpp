@@ -1,4 +1,4 @@
-#include "rules/decimal.h"
+#include "number/decimal.h"
 
 #include <algorithm>
 #include <bit>

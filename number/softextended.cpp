@@ -1,5 +1,6 @@
-#include "rules/softextended.h"
+#include "number/softextended.h"
 
+#include "number/bitcast.h"
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -173,7 +174,7 @@ SoftExtended::SoftExtended(int value)
 
 SoftExtended::SoftExtended(float value)
 {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const auto bits = BitCast<std::uint32_t>(value);
     const std::uint16_t sign = (bits >> 31) != 0 ? signMask : 0;
     const int field = static_cast<int>((bits >> 23) & 0xFF);
     const std::uint64_t fraction = bits & 0x7FFFFF;
@@ -217,12 +218,12 @@ float SoftExtended::ToFloat() const
     const std::uint32_t sign = SignBit() ? 0x80000000u : 0;
     if (IsNaN()) {
         const auto payload = static_cast<std::uint32_t>((significand_ >> 40) & 0x3FFFFF);
-        return std::bit_cast<float>(sign | 0x7FC00000u | payload);
+        return BitCast<float>(sign | 0x7FC00000u | payload);
     }
     if (IsInfinite())
-        return std::bit_cast<float>(sign | 0x7F800000u);
+        return BitCast<float>(sign | 0x7F800000u);
     if (IsZero(*this))
-        return std::bit_cast<float>(sign);
+        return BitCast<float>(sign);
     const Unpacked u = Unpack(*this);
     // The single's last bit: 2^(e - 23) for a value in [2^e, 2^(e+1)), at least 2^-149.
     long long ulp = u.exponent + 63 - 23;
@@ -237,12 +238,12 @@ float SoftExtended::ToFloat() const
         ++ulp;
     }
     if (m < (std::uint64_t{1} << 23)) // subnormal or zero, its last bit 2^-149
-        return std::bit_cast<float>(sign | static_cast<std::uint32_t>(m));
+        return BitCast<float>(sign | static_cast<std::uint32_t>(m));
     const long long field = ulp + 23 + 127;
     if (field >= 0xFF)
-        return std::bit_cast<float>(sign | 0x7F800000u);
-    return std::bit_cast<float>(sign | static_cast<std::uint32_t>(field) << 23 |
-                                (static_cast<std::uint32_t>(m) & 0x7FFFFF));
+        return BitCast<float>(sign | 0x7F800000u);
+    return BitCast<float>(sign | static_cast<std::uint32_t>(field) << 23 |
+                          (static_cast<std::uint32_t>(m) & 0x7FFFFF));
 }
 
 int SoftExtended::TruncateToInt() const
@@ -426,14 +427,9 @@ std::partial_ordering operator<=>(SoftExtended a, SoftExtended b)
     if (a.SignBit() != b.SignBit())
         return a.SignBit() ? std::partial_ordering::less : std::partial_ordering::greater;
     // Same sign: the encodings order the magnitudes, exponent field first.
-    const auto magnitude = [](SoftExtended x) {
-        return std::pair{x.SignExponent() & maxField, x.Significand()};
-    };
-    const auto order = magnitude(a) <=> magnitude(b);
-    const auto ordered = a.SignBit() ? 0 <=> order : order;
-    if (ordered < 0)
-        return std::partial_ordering::less;
-    if (ordered > 0)
-        return std::partial_ordering::greater;
-    return std::partial_ordering::equivalent;
+    const int aField = a.SignExponent() & maxField, bField = b.SignExponent() & maxField;
+    if (aField == bField && a.Significand() == b.Significand())
+        return std::partial_ordering::equivalent;
+    const bool aLarger = aField != bField ? aField > bField : a.Significand() > b.Significand();
+    return aLarger != a.SignBit() ? std::partial_ordering::greater : std::partial_ordering::less;
 }

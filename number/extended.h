@@ -7,7 +7,7 @@
 // SoftExtended, which gives the same bits. WYRMTALLY_SOFT_EXTENDED takes the soft type on x86
 // too, to test it there.
 
-#include "rules/softextended.h"
+#include "number/softextended.h"
 
 #include <cfloat>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "conversions/decimalseparator.h"
+#include "controls/decimalseparator.h"
 
 #include <QLocale>
 

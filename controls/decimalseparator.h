@@ -3,7 +3,8 @@
 #include <QChar>
 #include <QString>
 
-// The decimal separator of the user's locale, as the text-to-floating conversion uses it.
+// The desktop's current decimal separator, of the user's locale: the one its fields filter
+// keys with and Generate reads the challenge rating with (the core takes it as an argument).
 // It is read once at start-up and again whenever the system announces a locale change.
 QChar DecimalSeparator();
 

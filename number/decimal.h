@@ -1,7 +1,7 @@
 #pragma once
 
-#include "rules/extended.h"
-#include "rules/softextended.h"
+#include "number/extended.h"
+#include "number/softextended.h"
 
 #include <optional>
 #include <string_view>

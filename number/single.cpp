@@ -1,4 +1,4 @@
-#include "rules/single.h"
+#include "number/single.h"
 
 #include <cmath>
 #include <limits>
