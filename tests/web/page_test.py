@@ -444,7 +444,10 @@ class ShortBody(http.server.BaseHTTPRequestHandler):
                          "text/css" if path.endswith(".css") else "text/javascript")
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
-        self.wfile.write(data[:len(data) // 2] if cut else data)
+        try:
+            self.wfile.write(data[:len(data) // 2] if cut else data)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the browser gave up first
         if cut:
             self.close_connection = True
 
