@@ -81,8 +81,16 @@ def check_refused_rating_opens_error_box(x, program):
     x.keys("Tab", "Tab", "Tab")
     x.type("x")
     x.keys("Tab", "space")
-    boxes = wait_until(f"error box captioned {BOX_CAPTION!r} after Generate",
-                       lambda: x.visible_windows(BOX_CAPTION), program)
+    try:
+        boxes = wait_until(f"error box captioned {BOX_CAPTION!r} after Generate",
+                           lambda: x.visible_windows(BOX_CAPTION), program)
+    except Failure as failure:
+        # The box's caption is the application's title: name what it reads instead.
+        shown = x.run("xdotool", "search", "--onlyvisible", "--name", "", check=False).stdout
+        names = [x.properties(other, "WM_NAME")["WM_NAME"] for other in map(int, shown.split())
+                 if other != window]
+        captions = [name[0] for name in names if name]
+        raise Failure(f"{failure}; the other windows shown are captioned {captions}") from None
     if len(boxes) != 1:
         raise Failure(f"{len(boxes)} windows captioned {BOX_CAPTION!r}, expected one")
     box = boxes[0]

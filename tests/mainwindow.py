@@ -3,12 +3,19 @@
 Points are relative to the main window at 100%, where a click lands without a window manager.
 """
 
+import json
+import os
+
 from xsession import Failure, wait_until
 
-CAPTION = "Wyrmtally for D&D"
-BOX_CAPTION = "Wyrmtally"
-# The application's name on the accessibility bus.
-APP_NAME = "Wyrmtally"
+# The designed texts, by control name, shared with the widget and browser tests.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "window_texts.json"),
+          encoding="utf-8") as texts_file:
+    TEXTS = json.load(texts_file)
+
+CAPTION = TEXTS["Form1"]
+# The application's title: every error box's caption, and its name on the accessibility bus.
+BOX_CAPTION = APP_NAME = TEXTS["Application"]
 PLACE = (388, 336)
 SIZE = (284, 147)
 WM_CLASS = ["wyrmtally", "Wyrmtally"]
@@ -25,13 +32,13 @@ LEVEL_UP_ARROW = (120, 29)
 # names (AT-SPI renames roles between versions, their values stay); Generate comes next.
 FIELDS = [("Party size", "ROLE_SPIN_BUTTON"), ("Party level", "ROLE_SPIN_BUTTON"),
           ("Monster count", "ROLE_SPIN_BUTTON"), ("Challenge rating", "ROLE_TEXT")]
-GENERATE_NAME = "Generate"
+GENERATE_NAME = TEXTS["Button1"]
 # The result panels by the labels that name them.
-PANEL_LABELS = ["Total XP:", "For each:"]
+PANEL_LABELS = [TEXTS["Label7"], TEXTS["Label8"]]
 # The captions a screen reader finds: each field's short caption and the panels' labels;
 # the block captions are hidden.
 CAPTIONS = sorted([name for name, _ in FIELDS] + PANEL_LABELS +
-                  ["1/8=0.125 1/6=0.166 ", "1/4=0.25 1/3=0.33 1/2=0.5"])
+                  [TEXTS["Label9"], TEXTS["Label10"]])
 
 
 def main_window(x, program):

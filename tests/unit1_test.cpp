@@ -16,7 +16,10 @@
 #include <QAccessible>
 #include <QAccessibleTextInterface>
 #include <QAccessibleValueInterface>
+#include <QFile>
 #include <QFontInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScrollBar>
 #include <QTest>
 
@@ -106,6 +109,51 @@ private slots:
         const QList<QSize> iconSizes = form_->windowIcon().availableSizes();
         for (const int side : {16, 32, 48})
             QVERIFY2(iconSizes.contains(QSize(side, side)), "window icon missing a size");
+    }
+
+    // Catches a caption, hint line or window title that differs from the design by as little
+    // as one letter or a trailing space, and a caption on the form that the table lacks. The
+    // table is shared with the app-level and browser tests; the application's title is set by
+    // main, so app_test checks it on the real program.
+    void textsAsDesigned()
+    {
+        QFile file(QStringLiteral(WINDOW_TEXTS));
+        QVERIFY2(file.open(QIODevice::ReadOnly), "cannot read " WINDOW_TEXTS);
+        QJsonParseError parse;
+        const QJsonObject designed = QJsonDocument::fromJson(file.readAll(), &parse).object();
+        QVERIFY2(parse.error == QJsonParseError::NoError,
+                 qPrintable(WINDOW_TEXTS ": " + parse.errorString()));
+        QVERIFY2(designed.contains("Form1"), "no window title in " WINDOW_TEXTS);
+        // A caption's text, or none for a control that has no caption.
+        const auto captionOf = [](const QObject* control) -> std::optional<QString> {
+            if (auto* label = qobject_cast<const TLabel*>(control))
+                return label->text();
+            if (auto* button = qobject_cast<const TButton*>(control))
+                return button->text();
+            return std::nullopt;
+        };
+        QStringList wrong;
+        for (auto entry = designed.begin(); entry != designed.end(); ++entry) {
+            if (entry.key() == u"Application")
+                continue;
+            const QString expected = entry.value().toString();
+            const std::optional<QString> found =
+                entry.key() == u"Form1" ? form_->windowTitle()
+                                        : captionOf(form_->findChild<QWidget*>(entry.key()));
+            if (!found)
+                wrong << QString("%1: expected \"%2\", found no captioned control of that name")
+                             .arg(entry.key(), expected);
+            else if (*found != expected || !entry.value().isString())
+                wrong << QString("%1: expected \"%2\", found \"%3\"")
+                             .arg(entry.key(), expected, *found);
+        }
+        for (const QWidget* control : form_->findChildren<QWidget*>()) {
+            const std::optional<QString> found = captionOf(control);
+            if (found && !designed.contains(control->objectName()))
+                wrong << QString("%1: found \"%2\", which the table does not hold")
+                             .arg(control->objectName(), *found);
+        }
+        QVERIFY2(wrong.isEmpty(), qUtf8Printable(wrong.join('\n')));
     }
 
     // Catches a control out of place, and a caption too wide for its place in the face used.
