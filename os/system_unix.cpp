@@ -82,8 +82,6 @@ Qt::WindowStates StartUpWindowState()
     return Qt::WindowNoState;
 }
 
-void AddFaces() {}
-
 bool SystemFaceMayBeMissing()
 {
     return false;
@@ -120,28 +118,9 @@ std::optional<QMargins> FrameMargins(QWidget*)
     return std::nullopt;
 }
 
-void ProgramEnded() {}
-
 bool ShowErrorBox(QWidget*, const QString&, const QString&)
 {
     return false;
-}
-
-void Alert(const QString&, const QString&) {}
-
-bool TypesThroughInputMethod()
-{
-    return false;
-}
-
-bool EventLoopAfterMain()
-{
-    return false;
-}
-
-bool ModalLoops()
-{
-    return true;
 }
 
 void Announce(QWidget*, const QString&) {}

@@ -75,8 +75,6 @@ Qt::WindowStates StartUpWindowState()
     return Qt::WindowNoState;
 }
 
-void AddFaces() {}
-
 bool SystemFaceMayBeMissing()
 {
     return NativeWindows();
@@ -129,8 +127,6 @@ std::optional<QMargins> FrameMargins(QWidget* window)
                     outer.right - origin.x - client.right, outer.bottom - origin.y - client.bottom);
 }
 
-void ProgramEnded() {}
-
 bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text)
 {
     if (!NativeWindows() || !FitsTheSystemBox(text))
@@ -139,23 +135,6 @@ bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text)
     const UINT style = MB_OK | MB_ICONERROR | (ownerWindow ? MB_APPLMODAL : MB_TASKMODAL);
     MessageBoxW(ownerWindow, reinterpret_cast<LPCWSTR>(text.utf16()),
                 reinterpret_cast<LPCWSTR>(caption.utf16()), style);
-    return true;
-}
-
-void Alert(const QString&, const QString&) {}
-
-bool TypesThroughInputMethod()
-{
-    return false;
-}
-
-bool EventLoopAfterMain()
-{
-    return false;
-}
-
-bool ModalLoops()
-{
     return true;
 }
 
