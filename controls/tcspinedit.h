@@ -34,7 +34,6 @@ public:
     void setIncrement(int increment) { rules_.SetIncrement(increment); }
     bool EditorEnabled() const { return rules_.EditorEnabled(); }
     void setEditorEnabled(bool enabled) { rules_.SetEditorEnabled(enabled); }
-    const SpinEditRules& Rules() const { return rules_; }
 
     int Value();
     void setValue(int value);
