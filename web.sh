@@ -5,7 +5,8 @@
 #   ./web.sh          builds
 #   ./web.sh serve    builds, then serves the folder on http://127.0.0.1:8022/ to try it
 #   ./web.sh test     builds, then runs the core's tests under node and the page's in Debian's
-#                     Chromium (with axe-core, from tests/web/package-lock.json)
+#                     Chromium (with axe-core, from tests/web/package-lock.json), headless,
+#                     and headed under Orca in a private X session
 #   ./web.sh bench    builds, then prints what a first visit downloads, how soon the page is
 #                     ready, the module's memory, and Lighthouse's scores
 # Everything runs on this machine, Debian 12 or 13, with its own emscripten
@@ -65,7 +66,10 @@ test)
     # shellcheck disable=SC2086
     ensure_packages $WEB_TEST_PACKAGES
     npm_ci tests/web
-    exec /usr/bin/python3 tests/web/page_test.py "$build/site"
+    status=0
+    /usr/bin/python3 tests/web/page_test.py "$build/site" || status=1
+    /usr/bin/python3 tests/web/orca_test.py "$build/site" || status=1
+    exit "$status"
     ;;
 bench)
     # shellcheck disable=SC2086

@@ -59,9 +59,10 @@ WINE10_TEST_PACKAGES="wine wine64 fonts-wine fonts-liberation xvfb xauth xdotool
 # the site's notices quote), CMake and Ninja for the core, Python for the site's files.
 WEB_BUILD_PACKAGES="emscripten cmake ninja-build python3"
 # What ./web.sh serve, test and bench need on the host: Debian's Chromium with its driver and
-# Selenium, Node.js for npm's axe-core and Lighthouse, and brotli to measure what a
-# compressing server sends.
-WEB_TEST_PACKAGES="python3 chromium chromium-driver python3-selenium brotli nodejs"
+# Selenium, Node.js for npm's axe-core and Lighthouse, brotli to measure what a compressing
+# server sends, and the private X session with the accessibility bus and Orca speaking into a
+# file that the page's screen reader test runs in (tests/xsession.py).
+WEB_TEST_PACKAGES="python3 chromium chromium-driver python3-selenium brotli nodejs xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core python3-pyatspi orca speech-dispatcher"
 
 ensure_packages() {
     local missing=()

@@ -166,7 +166,9 @@ class Browser:
     # What the page says.
 
     def announcement(self):
-        return self.js("return document.getElementById('announcement').textContent")
+        # The space after the comma may be a no-break one (see page.js).
+        return self.js("return document.getElementById('announcement').textContent"
+                       ".replace('\\u00a0', ' ')")
 
     def box(self):
         """The error box's message while it is open, else None."""

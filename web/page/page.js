@@ -308,12 +308,16 @@
 
     // Generate, by any path, first leaves the focused field, as the form does when its button
     // takes the focus.
+    // Emptied, then filled in a later task, so the words are heard at every Generate. Orca 43
+    // drops a live text equal to the last one it queued, so every other time the space after
+    // the comma is a no-break space: the same words to a listener, another text to Orca.
+    let turn = false;
     const announce = () => {
       announcement.textContent = '';
-      // Emptied, then filled in a later task, so the same words are heard again.
+      turn = !turn;
       setTimeout(() => {
         announcement.textContent =
-          `Total XP: ${panels[0].value}, For each: ${panels[1].value}`;
+          `Total XP: ${panels[0].value},${turn ? ' ' : '\u00a0'}For each: ${panels[1].value}`;
       }, 50);
     };
     generate.addEventListener('click', () => {
@@ -344,6 +348,9 @@
     let returnTo = null;
     const showError = text => {
       returnTo = document.activeElement;
+      // What the region last said would be heard again when the page comes back from behind
+      // the box.
+      announcement.textContent = '';
       boxMessage.textContent = text;
       box.showModal();
       boxMessage.scrollTop = 0;
