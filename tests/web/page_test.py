@@ -255,6 +255,17 @@ class PageTest(unittest.TestCase):
         self.page.fill("CSpinEdit3", "150")
         self.b.js("Button1.click()")
         self.assertEqual(self.page.value("CSpinEdit3"), "99")
+        # A switch to another tab and back is no leave, and selects nothing.
+        self.page.fill("CSpinEdit1", "150")
+        self.b.js("window.blurs = 0; addEventListener('blur', () => ++window.blurs)")
+        main = self.b.driver.current_window_handle
+        self.b.driver.switch_to.new_window("tab")
+        self.b.driver.close()
+        self.b.driver.switch_to.window(main)
+        self.b.until(lambda: self.b.js("return document.hasFocus()"), "the page's focus back")
+        self.assertGreaterEqual(self.b.js("return window.blurs"), 1)
+        self.assertEqual((self.page.focused(), self.page.value("CSpinEdit1"), self.page.selected()),
+                         ("CSpinEdit1", "150", ""))
         # An edit from outside (a drop, an assistive tool) is clamped at once.
         self.b.js("CSpinEdit2.value = 'abc';"
                   " CSpinEdit2.dispatchEvent(new InputEvent('input', {inputType: 'insertFromDrop'}))")
@@ -272,6 +283,20 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.b.js("return CSpinEdit2.selectionStart"), 1)
         self.b.insert("2")
         self.assertEqual(self.page.value("CSpinEdit2"), "42")
+        # A paste is not filtered, as on the desktop: the read decides.
+        self.b.cdp("Browser.grantPermissions", {"permissions": ["clipboardReadWrite",
+                                                                "clipboardSanitizedWrite"],
+                                                "origin": self.server.url.rstrip("/")})
+        self.b.driver.execute_async_script("navigator.clipboard.writeText('$ff').then(arguments[0])")
+        self.b.js("CSpinEdit3.focus(); CSpinEdit3.select()")
+        self.b.cdp("Input.dispatchKeyEvent", {"type": "keyDown", "key": "v", "code": "KeyV",
+                                              "windowsVirtualKeyCode": 86, "modifiers": 2,
+                                              "commands": ["paste"]})
+        self.b.cdp("Input.dispatchKeyEvent", {"type": "keyUp", "key": "v", "code": "KeyV",
+                                              "windowsVirtualKeyCode": 86, "modifiers": 2})
+        self.assertEqual(self.page.value("CSpinEdit3"), "$ff")
+        self.b.key("Tab", keycode=9)
+        self.assertEqual(self.page.value("CSpinEdit3"), "99")
         # The CR field takes every key.
         self.page.fill("Edit1", "a b")
         self.assertEqual(self.page.value("Edit1"), "a b")
