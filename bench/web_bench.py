@@ -112,8 +112,12 @@ paste('5'); for (let i = 0; i < 10000; ++i) run();
 const generates = wyrmtallyMemoryBytes();
 for (let i = 0; i < 1000; ++i) { paste('x' + i); run(); }
 const boxes = wyrmtallyMemoryBytes();
-for (let i = 0; i < 200; ++i) { paste((i % 2 ? '2' : '1').repeat(1e5 - 1) + 'x'); run(); }
-done([single, generates, boxes, wyrmtallyMemoryBytes()]);
+const pastes = [];
+for (let i = 1; i <= 200; ++i) {
+  paste((i % 2 ? '2' : '1').repeat(1e5 - 1) + 'x'); run();
+  if (i === 1 || i === 100 || i === 200) pastes.push(wyrmtallyMemoryBytes());
+}
+done([single, generates, boxes, ...pastes]);
 """
 
 
@@ -194,12 +198,13 @@ def main():
                   + ", ".join(f"{v:.0f}" for v in values) + ")")
         print(f"  ratio      {medians['page'] / medians['bare HTML']:8.2f}   (goal: at most 1.2)")
 
-        single, generates, boxes, pastes = memory(site)
+        single, generates, boxes, *pastes = memory(site)
         print("\nThe module's memory, bytes (WebAssembly memory never shrinks):")
         print(f"  after one paste of 10^5 characters and Generate  {single:12}")
         print(f"  then 10,000 Generates                             {generates:12}")
         print(f"  then 1,000 error boxes                            {boxes:12}")
-        print(f"  then 200 pastes of 10^5 characters                {pastes:12}")
+        for count, size in zip((1, 100, 200), pastes):
+            print(f"  then {count:3} pastes of 10^5 characters             {size:12}")
 
         if not options.no_lighthouse:
             server = Server(site)

@@ -29,6 +29,8 @@ AXE = os.path.join(HERE, "node_modules", "axe-core", "axe.min.js")
 SITE = None
 SHOTS = None
 
+CSP = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self';"
+       " img-src 'self' data:; object-src 'none'; base-uri 'none'")
 FIELDS = ["CSpinEdit1", "CSpinEdit2", "CSpinEdit3", "Edit1"]
 NAMES = ["Party size", "Party level", "Monster count", "Challenge rating"]
 
@@ -152,6 +154,11 @@ class PageTest(unittest.TestCase):
                 found = self.b.js(f"return document.getElementById('{key}').textContent")
             self.assertEqual(found, text, key)
         self.assertEqual(self.b.driver.title, texts["Form1"])
+        # The page runs under its strict policy, with nothing refused.
+        self.assertEqual(self.b.js(
+            "return document.querySelector('meta[http-equiv=Content-Security-Policy]').content"),
+            CSP)
+        self.assertEqual([line for line in self.b.log() if "Content Security Policy" in line], [])
         self.assertEqual(self.page.values(), ["1", "1", "1", "1"])
         self.assertEqual(self.page.panels(), ["", ""])
 
