@@ -204,7 +204,7 @@ def main():
         print(f"  then 10,000 Generates                             {generates:12}")
         print(f"  then 1,000 error boxes                            {boxes:12}")
         for count, size in zip((1, 100, 200), pastes):
-            print(f"  then {count:3} pastes of 10^5 characters             {size:12}")
+            print(f"  then pastes of 10^5 characters, after the {count:<3}          {size:12}")
 
         if not options.no_lighthouse:
             server = Server(site)
