@@ -232,6 +232,14 @@ class PageTest(unittest.TestCase):
                 self.assertTrue(same, f"{name}: the message is not the text's")
                 self.page.close_box()
 
+    # Catches a text too long for the module's memory that leaves Generate silent, or a module
+    # that is unusable after it.
+    def test_out_of_memory(self):
+        self.page.refused(None, expression="'1'.repeat(6e7) + 'x'")
+        self.assertEqual(self.b.box(), "Out of memory.")
+        self.page.close_box()
+        self.assertEqual(self.page.refused("x", set_value=True), refusal("x"))
+
     # Catches a page behind the dialog that can still be reached or changed.
     def test_modal(self):
         self.page.refused("x")

@@ -124,10 +124,22 @@
     readSeparator();
     window.addEventListener('languagechange', readSeparator);
 
+    // The core refuses a text too long for its memory (RangeError) and stays usable; the
+    // field then keeps its text as it is, and Generate says so in the box.
+    const OUT_OF_MEMORY = 'Out of memory.';
+    const guarded = (call, otherwise) => {
+      try {
+        return call();
+      } catch (error) {
+        if (!(error instanceof RangeError))
+          throw error;
+        return otherwise;
+      }
+    };
     const isWhole = field => whole.includes(field);
     const show = field => {
       if (isWhole(field))
-        field.setAttribute('aria-valuenow', String(core.peek(field.value)));
+        field.setAttribute('aria-valuenow', String(guarded(() => core.peek(field.value), 1)));
     };
     // A list of texts the core wrote into one field, in order; the last is what stays.
     const write = (field, texts) => {
@@ -145,7 +157,7 @@
 
     const leave = field => {
       if (isWhole(field))
-        write(field, core.leave(field.value));
+        write(field, guarded(() => core.leave(field.value), []));
     };
 
     // Entering a field other than by a click inside it selects its whole text.
@@ -181,7 +193,7 @@
         pending = null;
         if (!typed(event.inputType) || event.data == null)
           return;
-        const kept = core.keep(event.data, separator);
+        const kept = guarded(() => core.keep(event.data, separator), {text: '', refused: true});
         if (!kept.refused)
           return;
         if (event.cancelable) {
@@ -201,7 +213,7 @@
           const {value, start, end} = pending;
           const tail = value.length - end;
           const inserted = field.value.slice(start, field.value.length - tail);
-          const kept = core.keep(inserted, separator).text;
+          const kept = guarded(() => core.keep(inserted, separator).text, '');
           field.value = field.value.slice(0, start) + kept + field.value.slice(field.value.length - tail);
           field.setSelectionRange(start + kept.length, start + kept.length);
         }
@@ -225,7 +237,7 @@
     const step = (field, delta) => {
       if (box.open)
         return;
-      write(field, core.step(field.value, delta));
+      write(field, guarded(() => core.step(field.value, delta), []));
       if (document.activeElement === field)
         field.select();
     };
@@ -329,7 +341,8 @@
         if (fields.includes(focused) && document.activeElement !== generate)
           leave(focused);
       }
-      const result = core.generate(fields.map(field => field.value), separator);
+      const result = guarded(() => core.generate(fields.map(field => field.value), separator),
+                             {steps: [], error: OUT_OF_MEMORY});
       for (const change of result.steps) {
         if (change.field !== undefined)
           write(fields[change.field], [change.text]);
@@ -356,17 +369,24 @@
       boxMessage.scrollTop = 0;
       ok.focus();
     };
-    const closeBox = () => {
-      if (!box.open)
-        return;
-      box.close();
-    };
-    box.addEventListener('close', () => {
+    // Done at once, not in the close event, which comes a task later: by then another
+    // Generate may have opened the box again.
+    const finish = () => {
       boxMessage.textContent = '';
       const target = returnTo;
       returnTo = null;
       if (target && target.isConnected)
         target.focus();
+    };
+    const closeBox = () => {
+      if (!box.open)
+        return;
+      box.close();
+      finish();
+    };
+    box.addEventListener('close', () => {
+      if (!box.open && returnTo)
+        finish();
     });
     ok.addEventListener('click', closeBox);
     box.addEventListener('cancel', event => {
