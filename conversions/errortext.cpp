@@ -3,11 +3,11 @@
 #include "conversions/exceptions.h"
 #include "conversions/utf8.h"
 
-std::optional<std::u16string> ErrorText(std::exception_ptr error, Abort abort)
+std::optional<std::u16string> CurrentErrorText(Abort abort)
 {
     std::u16string message;
     try {
-        std::rethrow_exception(error);
+        throw;
     } catch (const EAbort& stop) {
         if (abort == Abort::Silent)
             return std::nullopt;
@@ -25,4 +25,13 @@ std::optional<std::u16string> ErrorText(std::exception_ptr error, Abort abort)
     if (!message.empty() && message.back() > u'.')
         message += u'.';
     return message;
+}
+
+std::optional<std::u16string> ErrorText(std::exception_ptr error, Abort abort)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (...) {
+        return CurrentErrorText(abort);
+    }
 }

@@ -59,4 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AnythingElseIsUnknown", Make(42), Abort::Silent, u"An unknown error occurred."}),
     [](const auto& info) { return info.param.name; });
 
+// Catches a what() that is not the message in UTF-8, where a library or a debugger reads it: a
+// character outside ASCII, one outside the first plane, and a lone surrogate, which UTF-8
+// cannot hold.
+TEST(ExceptionWhat, IsTheMessageInUtf8)
+{
+    EXPECT_STREQ(Exception(u"\u00e9\u2264\U0001f600").what(),
+                 "\xc3\xa9\xe2\x89\xa4\xf0\x9f\x98\x80");
+    EXPECT_STREQ(Exception(u"a\xd800z").what(), "a\xef\xbf\xbdz");
+    EXPECT_EQ(Exception("\xc3\xa9").Message(), u"\u00e9");
+}
+
 } // namespace

@@ -142,7 +142,7 @@ void* wyrmtally_generate(const char16_t* partySize, std::uint32_t partySizeLengt
         } catch (const std::bad_alloc&) {
             throw;
         } catch (...) {
-            if (auto text = ErrorText(std::current_exception(), Abort::Silent))
+            if (auto text = CurrentErrorText(Abort::Silent))
                 reply.entries.push_back({ErrorBox, 0, std::move(*text)});
         }
         return Pack(reply);
