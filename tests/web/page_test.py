@@ -416,49 +416,43 @@ class SizesTest(unittest.TestCase):
     # whose controls a touch cannot work.
     def test_sizes_with_touch(self):
         server = Server(SITE)
+        # One browser, given each screen in turn, as DevTools' device mode does.
+        browser = Browser()
         try:
+            # The last: 400% zoom of a 1280 px window, 320 CSS px wide.
             for width, height, scale, mobile in ((320, 568, 2, True), (390, 844, 3, True),
                                                  (768, 1024, 2, True), (1280, 800, 1, False),
-                                                 (1920, 1080, 1, False)):
-                with self.subTest(width=width, height=height):
-                    browser = Browser(width, height, scale, mobile)
-                    try:
-                        browser.open(server.url)
-                        page = Page(browser)
-                        self.assertLessEqual(
-                            browser.js("return document.documentElement.scrollWidth"), width)
-                        least = 44 if mobile else 24
-                        for selector in ("input", ".steps button", "#Button1"):
-                            for size in browser.js(
-                                    "return [...document.querySelectorAll(arguments[0])]"
-                                    ".map(e => { const r = e.getBoundingClientRect();"
-                                    " return [r.width, r.height]; })", selector):
-                                self.assertGreaterEqual(min(size), least, selector)
-                        if mobile:
-                            # A tap on a step leaves the focus where it was.
-                            browser.js("Button1.focus()")
-                            page.press("#CSpinEdit1 ~ .steps .up", touch=True)
-                            self.assertEqual(page.value("CSpinEdit1"), "2")
-                            self.assertEqual(page.focused(), "Button1")
-                            page.fill("CSpinEdit2", "5", touch=True)
-                            page.fill("Edit1", "5", touch=True)
-                            self.assertEqual(page.generate(touch=True), results(1500, 750))
-                        browser.driver.save_screenshot(
-                            os.path.join(SHOTS, f"size-{width}x{height}.png"))
-                    finally:
-                        browser.quit()
-            # 400% zoom of a 1280 px window: 320 CSS px.
-            browser = Browser(1280, 800, 4, False)
-            try:
-                browser.cdp("Emulation.setDeviceMetricsOverride",
-                            {"width": 320, "height": 200, "deviceScaleFactor": 4,
-                             "mobile": False})
-                browser.open(server.url)
-                self.assertLessEqual(browser.js("return document.documentElement.scrollWidth"),
-                                     320)
-            finally:
-                browser.quit()
+                                                 (1920, 1080, 1, False), (320, 200, 4, False)):
+                with self.subTest(width=width, height=height, scale=scale):
+                    browser.cdp("Emulation.setDeviceMetricsOverride",
+                                {"width": width, "height": height, "deviceScaleFactor": scale,
+                                 "mobile": mobile})
+                    browser.cdp("Emulation.setTouchEmulationEnabled",
+                                {"enabled": mobile, "maxTouchPoints": 5})
+                    browser.open(server.url)
+                    page = Page(browser)
+                    self.assertLessEqual(
+                        browser.js("return document.documentElement.scrollWidth"), width)
+                    least = 44 if mobile else 24
+                    for selector in ("input", ".steps button", "#Button1"):
+                        for size in browser.js(
+                                "return [...document.querySelectorAll(arguments[0])]"
+                                ".map(e => { const r = e.getBoundingClientRect();"
+                                " return [r.width, r.height]; })", selector):
+                            self.assertGreaterEqual(min(size), least, selector)
+                    if mobile:
+                        # A tap on a step leaves the focus where it was.
+                        browser.js("Button1.focus()")
+                        page.press("#CSpinEdit1 ~ .steps .up", touch=True)
+                        self.assertEqual(page.value("CSpinEdit1"), "2")
+                        self.assertEqual(page.focused(), "Button1")
+                        page.fill("CSpinEdit2", "5", touch=True)
+                        page.fill("Edit1", "5", touch=True)
+                        self.assertEqual(page.generate(touch=True), results(1500, 750))
+                    browser.driver.save_screenshot(
+                        os.path.join(SHOTS, f"size-{width}x{height}x{scale}.png"))
         finally:
+            browser.quit()
             server.stop()
 
 
