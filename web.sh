@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
-# Builds Wyrmtally for the browser: build-web/site/, a folder to put on any static web host
-# (the page, the program's .js and .wasm, the icons, the manifest, the service worker, the
-# notices and the source), and a zip of it beside the folder.
+# Builds Wyrmtally for the browser: build-web/site/, a folder to put on any static web host (the
+# page with its style and script, the core as WebAssembly with its binding, the icons, the
+# manifest, the service worker, the notices and the source), and a zip of it beside the folder.
 #   ./web.sh          builds
 #   ./web.sh serve    builds, then serves the folder on http://127.0.0.1:8022/ to try it
-#   ./web.sh test     builds, then runs the browser tests in Debian's Chromium
-#   ./web.sh bench    builds, then prints the page's start-up time and download size
-# The build runs on Debian 13, whose emscripten and Qt 6.8 it needs: natively there, and on
-# Debian 12 in a fresh Debian 13 root (scripts/debian-root.sh) with this folder bound in, so
-# uncommitted edits are built too. The first run builds Qt for WebAssembly from Debian 13's
-# qt6-base source into the cache (scripts/web/qt.sh; WYRMTALLY_CACHE moves it). serve, test
-# and bench run on this machine, with its Chromium. BUILD_DIR chooses another build folder,
-# JOBS the number of parallel jobs (at most 6 by default).
+#   ./web.sh test     builds, then runs the core's tests under node and the page's in Debian's
+#                     Chromium (with axe-core, from tests/web/package-lock.json), headless,
+#                     and headed under Orca in a private X session
+#   ./web.sh bench    builds, then prints what a first visit downloads, how soon the page is
+#                     ready, the module's memory, and Lighthouse's scores
+# Everything runs on this machine, Debian 12 or 13, with its own emscripten
+# (scripts/web/core.sh). BUILD_DIR chooses another build folder, JOBS the parallel jobs.
 # shellcheck source=scripts/prologue.sh
 . "$(dirname "$0")/scripts/prologue.sh"
 case "$*" in
@@ -20,53 +19,59 @@ case "$*" in
 esac
 command="${1:-}"
 build="$(build_dir web)"
-jobs_at_most 6
+# shellcheck disable=SC2086
+ensure_packages $WEB_BUILD_PACKAGES
 
 # What the site names and ships of the source: the commit, and the commit's own files as an
 # archive (git archive: what is not committed is not in it). Every time stamp is the commit's.
 source_date_epoch
+version="$(sed -n 's/^project(Wyrmtally VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+archive=""
+commit=unknown
 if git rev-parse --git-dir >/dev/null 2>&1; then
     commit="$(git rev-parse --short=12 HEAD)"
-    version="$(sed -n 's/^project(Wyrmtally VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
     mkdir -p "$build/source"
     archive="$build/source/wyrmtally-source.tar.gz"
     git archive --format=tar --prefix="wyrmtally-$version/" HEAD | gzip -n -9 >"$archive.part"
     mv "$archive.part" "$archive"
-else
-    commit=unknown archive=""
 fi
 export TZ=UTC
 
-release="$(. /etc/os-release && echo "${VERSION_ID:-0}")"
-if [ "${release%%.*}" -ge 13 ] 2>/dev/null; then
-    BUILD_DIR="$build" WYRMTALLY_COMMIT="$commit" WYRMTALLY_SOURCE_ARCHIVE="$archive" \
-        scripts/web/build.sh
+if [ "$command" = test ]; then
+    BUILD_DIR="$build" scripts/web/core.sh test
 else
-    # The build folder and the cache are bound in; what is built there belongs to the caller.
-    mkdir -p "$build" "$cache"
-    scripts/debian-root.sh trixie --bind "$PWD:/wyrmtally" --bind "$cache:/cache" -- \
-        env WYRMTALLY_CACHE=/cache BUILD_DIR="$build" WYRMTALLY_COMMIT="$commit" \
-        WYRMTALLY_SOURCE_ARCHIVE="$archive" SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" TZ=UTC \
-        OWNER="$(id -u):$(id -g)" \
-        sh -c 'cd /wyrmtally && scripts/web/build.sh; status=$?
-            chown -R "$OWNER" "$BUILD_DIR"; exit $status'
+    BUILD_DIR="$build" scripts/web/core.sh
 fi
-ls -l "$build/site/wyrmtally.wasm" "$build"/wyrmtally-*-web.zip
+python3 web/site.py --page web/page --core-js web/core.js \
+    --core-wasm "$build/web/wyrmtally-core.wasm" --icons app/icons --license LICENSE \
+    --version "$version" --commit "$commit" --source-archive "$archive" \
+    --site "$build/site" --zip "$build/wyrmtally-$version-web.zip"
+ls -l "$build"/site/core.*.wasm "$build/wyrmtally-$version-web.zip"
+
+# npm comes with Node.js from some sources, and as Debian's own package with Debian's.
+npm_ci() {
+    command -v npm >/dev/null || ensure_packages npm
+    (cd "$1" && npm ci --no-audit --no-fund --loglevel=error)
+}
 
 case "$command" in
 serve)
-    # shellcheck disable=SC2086
     ensure_packages python3
     exec python3 tests/web/serve.py "$build/site" --port "${PORT:-8022}"
     ;;
 test)
     # shellcheck disable=SC2086
     ensure_packages $WEB_TEST_PACKAGES
-    exec /usr/bin/python3 tests/web/page_test.py "$build/site"
+    npm_ci tests/web
+    status=0
+    /usr/bin/python3 tests/web/page_test.py "$build/site" || status=1
+    /usr/bin/python3 tests/web/orca_test.py "$build/site" || status=1
+    exit "$status"
     ;;
 bench)
     # shellcheck disable=SC2086
     ensure_packages $WEB_TEST_PACKAGES
+    npm_ci bench/web
     exec /usr/bin/python3 bench/web_bench.py "$build"
     ;;
 esac

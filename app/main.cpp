@@ -15,19 +15,13 @@ int main(int argc, char* argv[])
     EndOpeningDisplay();
     TApplication::setApplicationVersion(WyrmtallyVersion);
     TApplication::setDesktopFileName(WyrmtallyAppId);
-    bool ended = true;
     try {
         application->Initialize();
         application->SetTitle(QStringLiteral("Wyrmtally"));
         application->CreateForm(Form1);
-        ended = application->Run();
+        application->Run();
     } catch (...) {
         application->ShowError(std::current_exception(), Abort::Shown);
-    }
-    // Where the event loop goes on after main (a browser page), so do the application and its
-    // window, for as long as the page is open.
-    if (!ended) {
-        [[maybe_unused]] TApplication* livesOn = application.release();
     }
     return 0;
 }

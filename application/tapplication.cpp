@@ -46,7 +46,6 @@ void ShowHandlerError(std::exception_ptr error) noexcept
 TApplication::TApplication(int argc, char** argv)
     : QApplication(IgnoreArguments(argc, argv), ignoredArgv)
 {
-    System::AddFaces();
     System::UseDesignedStyle();
     InstallAccessibility();
     UseDecimalSymbol(System::DecimalSymbol());
@@ -72,19 +71,15 @@ void TApplication::AddForm(std::unique_ptr<TForm> form)
     forms_.push_back(std::move(form));
     if (!mainForm_) {
         mainForm_ = created;
-        created->installEventFilter(this);
         System::ShowMainForm(created, System::StartUpWindowState(), created->Visible());
     } else if (created->Visible()) {
         created->show();
     }
 }
 
-bool TApplication::Run()
+void TApplication::Run()
 {
-    if (System::EventLoopAfterMain())
-        return false;
     exec();
-    return true;
 }
 
 void TApplication::ShowError(std::exception_ptr error, Abort abort) noexcept
@@ -132,18 +127,6 @@ void TApplication::ShowError(std::exception_ptr error, Abort abort) noexcept
     } catch (...) {
         qCritical("The error box could not be shown");
     }
-}
-
-// Closing the main form ends the program. Qt says so only from inside its own event loop,
-// which a browser page does not run; a hidden form that is not minimised has been closed.
-bool TApplication::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == mainForm_ && event->type() == QEvent::Hide)
-        QTimer::singleShot(0, this, [this] {
-            if (mainForm_ && !mainForm_->isVisible() && !mainForm_->isMinimized())
-                System::ProgramEnded();
-        });
-    return QApplication::eventFilter(watched, event);
 }
 
 bool TApplication::event(QEvent* event)

@@ -38,10 +38,8 @@ public:
         AddForm(std::move(form));
     }
 
-    // Runs the event loop until the main form closes, and returns true. Where the system runs
-    // the loop itself once main has returned (a browser page), returns false at once: the
-    // application object must then outlive main.
-    bool Run();
+    // Runs the event loop until the main form closes.
+    void Run();
 
     // The error display: a mouse capture ends, and the text ErrorText gives for `error`, if
     // any, is shown in the system's box where it fits and otherwise in the error box.
@@ -49,7 +47,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void AddForm(std::unique_ptr<TForm> form);

@@ -115,11 +115,7 @@ void ErrorBox::Run(const QString& title, const QString& message, QWidget* owner)
     Fit(area, frame);
     Place(owner, area, frame);
     ok_->setFocus(Qt::OtherFocusReason);
-    // Where no nested loop can run, the box opens as modal all the same and OK closes it.
-    if (System::ModalLoops())
-        exec();
-    else
-        show();
+    exec();
 }
 
 QString ErrorBox::ShownText() const
@@ -195,11 +191,4 @@ void ErrorBox::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     QAccessibleEvent alert(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
-    System::Alert(windowTitle(), ShownText());
-}
-
-void ErrorBox::hideEvent(QHideEvent* event)
-{
-    QDialog::hideEvent(event);
-    System::Alert(windowTitle(), QString());
 }

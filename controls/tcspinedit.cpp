@@ -3,7 +3,6 @@
 #include "controls/coretext.h"
 #include "controls/decimalseparator.h"
 #include "controls/tspinbutton.h"
-#include "os/system.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -24,13 +23,9 @@ constexpr int buttonWidth = 15;
 TCSpinEdit::TCSpinEdit(QWidget* parent) : TEdit(parent), button_(new TSpinButton(this))
 {
     // Typed keys are filtered below; pasted or dropped text is not, and needs not be,
-    // since reading converts any text or falls back to the minimum. Where typing comes through
-    // an input method (a browser page, an on-screen keyboard), the field takes one, asks it
-    // for digits, and filters its text as it filters keys.
-    const bool inputMethod = System::TypesThroughInputMethod();
-    setAttribute(Qt::WA_InputMethodEnabled, inputMethod);
-    if (inputMethod)
-        setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
+    // since reading converts any text or falls back to the minimum. An input method's text
+    // would pass the filter, so the field takes none.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
     setTextMargins(0, 0, buttonWidth, 0);
     connect(button_, &TSpinButton::Pressed, this, &TCSpinEdit::EnteredByOtherPart);
     connect(button_, &TSpinButton::UpClick, this, &TCSpinEdit::UpClick);

@@ -13,18 +13,14 @@ class QWidget;
 // What the program asks of the operating system beyond what Qt gives, all behind this one
 // header. CMake builds the sources of one system: system_unix.cpp, or on Windows
 // system_win.cpp, with the application window that has the taskbar button and the UI
-// Automation notification in files of their own, or in a browser system_wasm.cpp. Where the windows
-// are not native Windows windows (the headless platform of the tests under Wine), what Windows does
-// with a window is what the Unix side does.
+// Automation notification in files of their own. Where the windows are not native Windows windows
+// (the headless platform of the tests under Wine), what Windows does with a window is what the Unix
+// side does.
 namespace System {
 
 // The state the program's start asks its first window to show in: Windows honours the show
 // command of a shortcut or of the program that started it; elsewhere there is none.
 Qt::WindowStates StartUpWindowState();
-
-// Makes the faces the window is drawn in known to Qt where the system lacks them: a browser
-// page has none of a desktop's, so the window's fallback face comes with the program.
-void AddFaces();
 
 // Asks for the one widget style the window is drawn in where Qt's own choice follows the
 // system's version. On Windows, Qt 6.7 and later take their Windows 11 style on Windows 11
@@ -37,7 +33,7 @@ void UseDesignedStyle();
 // for that face where it is installed and else for the window's fallback, rather than for
 // whatever face the font system substitutes. On Windows it is the face the system's settings
 // name, which need not be installed (under Wine); a desktop's face elsewhere is one its font
-// system has, and a page's comes with the program.
+// system has.
 bool SystemFaceMayBeMissing();
 
 // The decimal symbol as the user's regional settings hold it now. Windows' own setting is
@@ -73,20 +69,11 @@ bool PlacesWindows();
 // (the native window is made if need be).
 std::optional<QMargins> FrameMargins(QWidget* window);
 
-// The main form has closed, and the program ends with it. Where the system goes on showing
-// the program's place once it has ended (a browser keeps its page), it says so there.
-void ProgramEnded();
-
 // The system's own error box, where it has one of its own: the caption, the stop icon, the
 // text and one OK button, modal to `owner` (or to the whole program when there is none). It
 // neither scrolls nor is bounded by the screen, so it takes only a message short enough to
 // fit. Returns whether it showed the message; where it did not, the caller shows its own box.
 bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text);
-
-// A box with a message has opened (`text` the message) or closed (`text` empty). Where the
-// system's accessibility does not hear Qt's alert (a browser page), the page's alert region
-// reads the caption and the message to a screen reader; elsewhere nothing is needed.
-void Alert(const QString& caption, const QString& text);
 
 // Whether a screen reader's review of a window reads it by place, as AT-SPI's does (Orca's flat
 // review), so that a caption drawn for the eye beside a field reads there as the field's name.
@@ -95,30 +82,14 @@ void Alert(const QString& caption, const QString& text);
 bool ReviewsByPlace();
 
 // Whether the system's accessibility layer carries any UTF-16 text as it is: UI Automation's
-// strings and a page's do. AT-SPI's are D-Bus strings, UTF-8 with no NUL, so there a NUL would
+// strings do. AT-SPI's are D-Bus strings, UTF-8 with no NUL, so there a NUL would
 // end the text and a lone surrogate has no UTF-8 at all.
 bool AccessibilityCarriesAnyText();
-
-// Whether typing reaches a field through an input method, as an on-screen keyboard's text does:
-// in a browser page all of it does, and a field that takes no input method takes no typing.
-// There a field that wants digits asks the page's keyboard for them (Qt::ImhDigitsOnly).
-bool TypesThroughInputMethod();
-
-// Whether the system runs the program's event loop itself once main has returned, rather than
-// main running it. A browser page does: main must return for the page to go on, and the
-// application object lives on after it.
-bool EventLoopAfterMain();
-
-// Whether a modal box may run an event loop of its own until it closes. A browser page has
-// none to give without rewriting the whole program (asyncify): there the box opens, modal, and
-// the handler that raised the error returns at once.
-bool ModalLoops();
 
 // What the system's accessibility layer needs on top of the accessible notification for a
 // message to be spoken. On Windows, the UI Automation bridge of Qt before 6.8 passes no
 // notification on, so the message is raised as a UI Automation notification of the window;
-// AT-SPI hears the accessible event as it is. In a browser, Qt passes none on, and the page's
-// live region speaks the message.
+// AT-SPI hears the accessible event as it is.
 void Announce(QWidget* window, const QString& message);
 
 // A display server that answers where the environment points: the Qt platform plugin that

@@ -82,8 +82,6 @@ Qt::WindowStates StartUpWindowState()
     return Qt::WindowNoState;
 }
 
-void AddFaces() {}
-
 void UseDesignedStyle() {}
 
 bool SystemFaceMayBeMissing()
@@ -122,14 +120,10 @@ std::optional<QMargins> FrameMargins(QWidget*)
     return std::nullopt;
 }
 
-void ProgramEnded() {}
-
 bool ShowErrorBox(QWidget*, const QString&, const QString&)
 {
     return false;
 }
-
-void Alert(const QString&, const QString&) {}
 
 bool ReviewsByPlace()
 {
@@ -139,21 +133,6 @@ bool ReviewsByPlace()
 bool AccessibilityCarriesAnyText()
 {
     return false;
-}
-
-bool TypesThroughInputMethod()
-{
-    return false;
-}
-
-bool EventLoopAfterMain()
-{
-    return false;
-}
-
-bool ModalLoops()
-{
-    return true;
 }
 
 void Announce(QWidget*, const QString&) {}

@@ -76,8 +76,6 @@ Qt::WindowStates StartUpWindowState()
     return Qt::WindowNoState;
 }
 
-void AddFaces() {}
-
 // By name, from the style plugin that ships beside the program; without it Qt's own choice
 // stays. The headless platform of the tests keeps its own style.
 void UseDesignedStyle()
@@ -138,8 +136,6 @@ std::optional<QMargins> FrameMargins(QWidget* window)
                     outer.right - origin.x - client.right, outer.bottom - origin.y - client.bottom);
 }
 
-void ProgramEnded() {}
-
 bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text)
 {
     if (!NativeWindows() || !FitsTheSystemBox(text))
@@ -151,29 +147,12 @@ bool ShowErrorBox(QWidget* owner, const QString& caption, const QString& text)
     return true;
 }
 
-void Alert(const QString&, const QString&) {}
-
 bool ReviewsByPlace()
 {
     return false;
 }
 
 bool AccessibilityCarriesAnyText()
-{
-    return true;
-}
-
-bool TypesThroughInputMethod()
-{
-    return false;
-}
-
-bool EventLoopAfterMain()
-{
-    return false;
-}
-
-bool ModalLoops()
 {
     return true;
 }

@@ -80,13 +80,14 @@ package_group WINDOWS "for Windows (MinGW, Qt's tools, Wine, NSIS, zip)" \
 package_group WINE10_TEST "for the UI Automation test (Wine 10, an X server)" \
     "wine wine64 fonts-wine fonts-liberation xvfb xauth xdotool python3"
 
-# What the browser build needs, on Debian 13 (natively or in a Debian 13 root): emscripten and
-# the host's Qt tools the WebAssembly Qt is built with, dpkg-dev for apt-get source, Python
-# for the site's files, and the window's face, which travels with the program.
-WEB_BUILD_PACKAGES="emscripten qt6-base-dev cmake ninja-build dpkg-dev python3 fonts-liberation"
-# What ./web.sh serve and test need on the host: Debian's Chromium with its driver and
-# Selenium, and brotli to measure what a compressing server sends.
-WEB_TEST_PACKAGES="python3 chromium chromium-driver python3-selenium brotli fonts-liberation"
+# What the browser build needs on the host, Debian 12 or 13: emscripten (whose copyright file
+# the site's notices quote), CMake and Ninja for the core, Python for the site's files.
+WEB_BUILD_PACKAGES="emscripten cmake ninja-build python3"
+# What ./web.sh serve, test and bench need on the host: Debian's Chromium with its driver and
+# Selenium, Node.js for npm's axe-core and Lighthouse, brotli to measure what a compressing
+# server sends, and the private X session with the accessibility bus and Orca speaking into a
+# file that the page's screen reader test runs in (tests/xsession.py).
+WEB_TEST_PACKAGES="python3 chromium chromium-driver python3-selenium brotli nodejs xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core python3-pyatspi orca speech-dispatcher"
 
 package_group WEB_BUILD "for the browser build (emscripten, Qt's tools)" "$WEB_BUILD_PACKAGES"
 package_group WEB_TEST "for the browser tests (Chromium, Selenium)" "$WEB_TEST_PACKAGES"

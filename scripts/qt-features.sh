@@ -1,7 +1,6 @@
-# Sourced by the Qt builds for Windows and the browser (scripts/windows/qt.sh, scripts/web/qt.sh):
-# the parts of Qt's base module that neither the program nor its tests use, turned off so that
-# they are not compiled: that takes a good part off the time Qt's build takes, and the
-# browser's download is smaller for it too. Each Qt build adds what its platform needs on top,
+# Sourced by the Qt build for Windows (scripts/windows/qt.sh): the parts of Qt's base module
+# that neither the program nor its tests use, turned off so that they are not compiled: that
+# takes a good part off the time Qt's build takes. The build adds what its platform needs on top,
 # and takes back with qt_keep_features what its platform's plugins need in that Qt version.
 # shellcheck disable=SC2034
 QT_UNUSED_FEATURES=(

@@ -1,6 +1,6 @@
-"""Drives the site in Debian's Chromium: the page served from 127.0.0.1, the program's window
-found on it, input given as a person's (mouse, touch, keys, an input method's text) through
-the DevTools protocol, and what the page shows read back, including its accessibility tree.
+"""Drives the site in Debian's Chromium: the page served from 127.0.0.1, input given as a
+person's (mouse, touch, keys, an input method's text) through the DevTools protocol, and what
+the page shows read back, including its accessibility tree.
 """
 
 import os
@@ -16,18 +16,6 @@ import serve
 
 WAIT = 30
 
-# The form's controls, in its client area (the form description's Left, Top, Width, Height).
-CONTROLS = {
-    "CSpinEdit1": (24, 24, 41, 22),
-    "CSpinEdit2": (88, 24, 41, 22),
-    "CSpinEdit3": (24, 72, 41, 22),
-    "Edit1": (88, 72, 41, 21),
-    "Button1": (24, 104, 105, 25),
-}
-# A spin edit's buttons lie at its right edge: the upper half steps up, the lower half down.
-ARROW_WIDTH = 12
-
-
 PUNCTUATION = {" ": ("Space", 32), ".": ("Period", 190), ",": ("Comma", 188),
                "/": ("Slash", 191), "+": ("Equal", 187), "-": ("Minus", 189)}
 
@@ -37,11 +25,16 @@ class Server:
 
     def __init__(self, folder, port=0):
         self.folder = folder
-        self.httpd = serve.server(folder, port)
+        self.sent = []
+        self.httpd = serve.server(folder, port, self.sent)
         self.port = self.httpd.server_address[1]
         self.url = f"http://127.0.0.1:{self.port}/"
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
+
+    def requests(self):
+        """The paths of every whole file sent so far."""
+        return list(self.sent)
 
     def stop(self):
         self.httpd.shutdown()
@@ -52,16 +45,18 @@ class Browser:
     """One headless Chromium with a fresh profile."""
 
     def __init__(self, width=1280, height=800, scale=1, mobile=False, lang="en-US", extra=(),
-                 scripts=True, wasm=True):
+                 scripts=True, wasm=True, headless=True):
         self.profile = tempfile.mkdtemp(prefix="wyrmtally-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
-        arguments = ["--headless=new", "--disable-background-networking",
+        arguments = ["--disable-gpu", "--disable-quic", "--disable-background-networking",
                      "--disable-component-update", "--disable-sync", "--no-first-run",
                      "--disable-default-apps", f"--user-data-dir={self.profile}",
                      f"--lang={lang}", f"--window-size={width},{height}"]
         if os.geteuid() == 0:
             arguments.append("--no-sandbox")
+        if headless:
+            arguments.insert(0, "--headless=new")
         arguments += extra
         for argument in arguments:
             options.add_argument(argument)
@@ -100,45 +95,27 @@ class Browser:
         raise AssertionError(f"timed out waiting for {what}")
 
     def open(self, url):
-        """Loads the page and waits for the window's first frame."""
+        """Loads the page and waits until it is ready to use."""
         self.driver.get(url)
         self.until(lambda: self.js(
             "return performance.getEntriesByName('wyrmtally-ready').length > 0"),
-            "the program's ready mark")
+            "the page's ready mark")
 
     def log(self):
         return [entry["message"] for entry in self.driver.get_log("browser")]
 
-    # The program's window, in the page's CSS pixels.
+    # Where things are, in the page's CSS pixels.
 
-    def shadow(self, script):
-        return self.js("const root = document.querySelector('#qt-shadow-container')"
-                       "?.shadowRoot; if (!root) return null; " + script)
+    def center(self, selector):
+        """The middle of the element that `selector` finds, scrolled into view first."""
+        return self.js("const e = document.querySelector(arguments[0]);"
+                       " e.scrollIntoView({block: 'nearest'});"
+                       " const r = e.getBoundingClientRect();"
+                       " return [r.x + r.width / 2, r.y + r.height / 2];", selector)
 
-    def windows(self):
-        """Each Qt window's outer rectangle and title, topmost last."""
-        return self.shadow(
-            "return [...root.querySelectorAll('.qt-window')].map(w => {"
-            " const r = w.getBoundingClientRect();"
-            " return {x: r.x, y: r.y, width: r.width, height: r.height,"
-            " title: w.querySelector('.window-name')?.textContent ?? ''}; })")
-
-    def client(self, index=0):
-        """The client area of a window: where its controls' coordinates start."""
-        return self.shadow(
-            f"const c = root.querySelectorAll('.qt-window-canvas-container')[{index}];"
-            " const r = c.getBoundingClientRect();"
-            " return {x: r.x, y: r.y, width: r.width, height: r.height};")
-
-    def screen(self):
-        return self.js("const r = document.getElementById('screen').getBoundingClientRect();"
-                       " return {x: r.x, y: r.y, width: r.width, height: r.height};")
-
-    def point(self, control, dx=None, dy=None):
-        left, top, width, height = CONTROLS[control]
-        area = self.client()
-        return (area["x"] + left + (width / 2 if dx is None else dx),
-                area["y"] + top + (height / 2 if dy is None else dy))
+    def rect(self, selector):
+        return self.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                       " return {x: r.x, y: r.y, width: r.width, height: r.height};", selector)
 
     # Input.
 
@@ -189,10 +166,15 @@ class Browser:
     # What the page says.
 
     def announcement(self):
-        return self.js("return document.getElementById('announcement').textContent")
+        # The space after the comma may be a no-break one (see page.js).
+        return self.js("return document.getElementById('announcement').textContent"
+                       ".replace('\\u00a0', ' ')")
 
-    def alert(self):
-        return self.js("return document.getElementById('alert').textContent")
+    def box(self):
+        """The error box's message while it is open, else None."""
+        return self.js("const d = document.getElementById('errorbox');"
+                       " return d.open ? document.getElementById('errorbox-message').textContent"
+                       " : null")
 
     def ax_nodes(self):
         """The accessibility tree's nodes that are not ignored: (role, name, value)."""

@@ -1,29 +1,46 @@
 #!/usr/bin/python3
-"""The site in a real browser: Debian's Chromium, headless, on the page served from 127.0.0.1.
+"""The page in a real browser: Debian's Chromium, headless, on the site served from 127.0.0.1.
 
 Usage: page_test.py SITE_FOLDER [unittest options: test names, -k PATTERN], or page_test.py --list
 
 Each test opens the page afresh and works it as a person would: mouse, touch, keys and an input
-method's text through the DevTools protocol. Results are read where a person (or a screen
-reader) finds them: the page's live region, its alert region, its accessibility tree, the
-window's place on the page. Screenshots land in SITE_FOLDER/../test-shots/ to look at.
+method's text through the DevTools protocol. Results are read where a person or a screen reader
+finds them: the fields, the panels, the live region, the dialog, the accessibility tree. axe-core
+(tests/web/node_modules, from `npm ci` in tests/web) checks the page ready and with the dialog
+open. Screenshots land in SITE_FOLDER/../test-shots/ to look at.
 """
 
+import http.server
+import json
 import os
 import shutil
 import sys
 import tempfile
+import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import ARROW_WIDTH, Browser, Server  # noqa: E402
+from browser import Browser, Server  # noqa: E402
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+TEXTS = os.path.join(HERE, "..", "window_texts.json")
+AXE = os.path.join(HERE, "node_modules", "axe-core", "axe.min.js")
 SITE = None
 SHOTS = None
+
+CSP = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self';"
+       " img-src 'self' data:; object-src 'none'; base-uri 'none'")
+FIELDS = ["CSpinEdit1", "CSpinEdit2", "CSpinEdit3", "Edit1"]
+NAMES = ["Party size", "Party level", "Monster count", "Challenge rating"]
 
 
 def results(total, each):
     return f"Total XP: {total}, For each: {each}"
+
+
+def refusal(text):
+    return f"'{text}' is not a valid floating point value."
 
 
 class Page:
@@ -32,44 +49,77 @@ class Page:
     def __init__(self, browser):
         self.b = browser
 
-    def fill(self, control, text, touch=False):
-        # Into the text, clear of a spin edit's buttons.
-        x, y = self.b.point(control, dx=8)
+    def value(self, field):
+        return self.b.js(f"return document.getElementById('{field}').value")
+
+    def values(self):
+        return [self.value(field) for field in FIELDS]
+
+    def panels(self):
+        return self.b.js("return [Panel1.value, Panel2.value]")
+
+    def focused(self):
+        return self.b.js("return document.activeElement.id")
+
+    def selected(self):
+        return self.b.js("const e = document.activeElement;"
+                         " return e.value.substring(e.selectionStart, e.selectionEnd)")
+
+    def fill(self, field, text, touch=False):
+        x, y = self.b.center(f"#{field}")
         (self.b.touch if touch else self.b.mouse)(x, y)
         self.b.settle(0.05)
+        self.b.select_all()
+        self.b.key("Backspace", keycode=8)
         if touch:
             self.b.insert(text)  # as an on-screen keyboard gives it
         else:
-            self.b.select_all()
-            self.b.key("Backspace", keycode=8)
             self.b.type(text)
-        self.b.settle(0.05)
+
+    def press(self, selector, touch=False, hold=0.0):
+        x, y = self.b.center(selector)
+        (self.b.touch if touch else self.b.mouse)(x, y, hold)
 
     def generate(self, touch=False):
-        self.b.js("document.getElementById('announcement').textContent = ''")
-        x, y = self.b.point("Button1")
-        (self.b.touch if touch else self.b.mouse)(x, y)
+        self.b.js("announcement.textContent = ''")
+        self.press("#Button1", touch)
         return self.b.until(self.b.announcement, "the results' announcement", timeout=5)
 
     def run(self, party, level, monsters, cr):
-        for control, text in (("CSpinEdit1", party), ("CSpinEdit2", level),
-                              ("CSpinEdit3", monsters), ("Edit1", cr)):
-            self.fill(control, text)
+        for field, text in zip(FIELDS, (party, level, monsters, cr)):
+            self.fill(field, text)
         return self.generate()
 
-    def refused(self, cr):
-        """Generate with a refused CR: the box's text as the alert region reads it."""
-        self.fill("Edit1", cr)
-        x, y = self.b.point("Button1")
-        self.b.mouse(x, y)
-        return self.b.until(self.b.alert, "the error box's alert", timeout=5)
+    def refused(self, cr, set_value=False, expression=None):
+        """Generate with a refused CR: the dialog's message. The CR is typed, or set as a paste
+        gives it, whatever it holds (a JavaScript expression for what JSON cannot carry)."""
+        if set_value or expression:
+            self.b.js("Edit1.focus(); Edit1.value = " + (expression or "arguments[0]") + ";"
+                      " Edit1.dispatchEvent(new InputEvent('input', {inputType: 'insertFromPaste'}))",
+                      cr)
+        else:
+            self.fill("Edit1", cr)
+        self.press("#Button1")
+        self.b.until(lambda: self.b.js("return errorbox.open"), "the error box", timeout=5)
+        return None if expression else self.b.box()
 
-    def close_box(self, touch=False):
-        # OK sits at the box's bottom right, inside the layout's margins.
-        box = self.b.client(1)
-        x, y = box["x"] + box["width"] - 11 - 30, box["y"] + box["height"] - 11 - 10
-        (self.b.touch if touch else self.b.mouse)(x, y)
-        self.b.until(lambda: len(self.b.windows()) == 1, "the box to close", timeout=5)
+    def close_box(self, key=" "):
+        codes = {" ": ("Space", 32), "Enter": ("Enter", 13), "Escape": ("Escape", 27)}
+        code, keycode = codes[key]
+        self.b.key(key, code, keycode, text="\r" if key == "Enter" else
+                   (" " if key == " " else None))
+        self.b.until(lambda: self.b.box() is None, "the box to close", timeout=5)
+
+    def axe(self):
+        """axe-core's violations on the page as it is now: (rule, targets)."""
+        with open(AXE, encoding="utf-8") as f:
+            self.b.js(f.read())
+        found = self.b.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            " axe.run(document, {resultTypes: ['violations']})"
+            ".then(r => done(r.violations.map(v => [v.id, v.nodes.map(n => n.target.join(' '))])),"
+            " e => done([['axe failed', [String(e)]]]));")
+        return found
 
 
 class PageTest(unittest.TestCase):
@@ -84,312 +134,502 @@ class PageTest(unittest.TestCase):
         cls.server.stop()
 
     def setUp(self):
-        self.browser.open(self.server.url)
-        self.page = Page(self.browser)
+        self.b = self.browser
+        self.b.open(self.server.url)
+        self.page = Page(self.b)
 
+    def shot(self, name):
+        self.b.driver.save_screenshot(os.path.join(SHOTS, name + ".png"))
+
+    # Catches a caption that drifted from the window's designed texts.
+    def test_captions_are_the_windows(self):
+        if not os.path.exists(TEXTS):
+            self.skipTest("tests/window_texts.json is not in this tree")
+        with open(TEXTS, encoding="utf-8") as f:
+            texts = json.load(f)
+        for key, text in texts.items():
+            if key == "Application":
+                found = self.b.js("return document.getElementById('errorbox-caption').textContent")
+            else:
+                found = self.b.js(f"return document.getElementById('{key}').textContent")
+            self.assertEqual(found, text, key)
+        self.assertEqual(self.b.driver.title, texts["Form1"])
+        # The page runs under its strict policy, with nothing refused.
+        self.assertEqual(self.b.js(
+            "return document.querySelector('meta[http-equiv=Content-Security-Policy]').content"),
+            CSP)
+        self.assertEqual([line for line in self.b.log() if "Content Security Policy" in line], [])
+        self.assertEqual(self.page.values(), ["1", "1", "1", "1"])
+        self.assertEqual(self.page.panels(), ["", ""])
+
+    # Catches wrong names, roles or values in what a screen reader reads.
+    def test_accessibility_tree(self):
+        nodes = [(role, name, None if value is None else str(value))
+                 for role, name, value in self.b.ax_nodes()]
+        for name in NAMES[:3]:
+            self.assertIn(("spinbutton", name, "1"), nodes)
+        self.assertIn(("textbox", "Challenge rating", "1"), nodes)
+        for name in NAMES[:3]:
+            for verb in ("Increase", "Decrease"):
+                self.assertIn(("button", f"{verb} {name}", None), nodes)
+        self.assertIn(("button", "Generate", None), nodes)
+        roles = {name: role for role, name, _ in nodes}
+        self.assertEqual(roles.get("Total XP"), "status")
+        self.assertEqual(roles.get("For each"), "status")
+        attributes = self.b.js(
+            "return ['CSpinEdit1', 'Panel1', 'Panel2'].map(id => {"
+            " const e = document.getElementById(id); return [e.getAttribute('aria-valuemin'),"
+            " e.getAttribute('aria-valuemax'), e.getAttribute('aria-live')]; })")
+        self.assertEqual(attributes, [["1", "99", None], [None, None, "off"], [None, None, "off"]])
+        self.page.fill("CSpinEdit2", "150")
+        self.assertEqual(self.b.js("return CSpinEdit2.getAttribute('aria-valuenow')"), "150")
+
+    # Catches a wrong number, or a read in the wrong order, for the rows of the table.
     def test_generate(self):
         cases = [
-            (("1", "1", "1", "1"), (300, 300)),
-            (("4", "5", "1", "5"), (1500, 375)),
-            (("7", "1", "2", "1"), (600, 85)),
-            (("3", "1", "1", "0.33"), (99, 33)),
-            (("1", "1", "1", "0.7"), (209, 209)),
-            (("1", "10", "1", "1"), (1, 1)),
-            (("1", "1", "1", "4.0000001"), (1362, 1362)),
-            (("1", "1", "99", "99"), (1680144444, 1680144444)),
-            (("2", "1", "1", "  2.5  "), (750, 375)),
-            (("1", "1", "1", "1e1"), (16122, 16122)),
-            # At the rounding edge: the extended value is the tie, which rounds to the single 4.
-            (("1", "1", "1", "4.0000002384185791015625001"), (1362, 1362)),
+            ("initial texts", ("1", "1", "1", "1"), (300, 300)),
+            ("party of four", ("4", "5", "1", "5"), (1500, 375)),
+            ("uneven share", ("7", "1", "2", "1"), (600, 85)),
+            ("exactness", ("1", "1", "1", "4.0000002384185791015625001"), (1362, 1362)),
+            ("spaces around the CR", ("1", "1", "1", "  2.5  "), (750, 750)),
         ]
-        for inputs, (total, each) in cases:
-            with self.subTest(inputs=inputs):
+        for name, inputs, (total, each) in cases:
+            with self.subTest(name):
                 self.assertEqual(self.page.run(*inputs), results(total, each))
+                self.assertEqual(self.page.panels(), [str(total), str(each)])
+        # The same inputs again: the same words, heard once more.
+        self.assertEqual(self.page.generate(), results(total, each))
+        self.shot("results")
 
-    def test_refused_cr_box(self):
-        # A first run with a refused CR leaves the panels empty: nothing is announced.
-        for cr in ["x", "", "1/2", "e5", "1 2"]:
-            with self.subTest(cr=cr):
-                self.browser.js("document.getElementById('announcement').textContent = ''")
-                self.assertEqual(self.page.refused(cr),
-                                 f"Wyrmtally: '{cr}' is not a valid floating point value.")
-                windows = self.browser.windows()
-                self.assertEqual([w["title"] for w in windows],
-                                 ["Wyrmtally for D&D", "Wyrmtally"])
-                # Modal: Generate under the box does nothing.
-                x, y = self.browser.point("Button1")
-                self.browser.mouse(x, y)
-                self.browser.settle(0.3)
-                self.assertEqual(self.browser.announcement(), "")
+    # Catches a refused CR that changes a panel, loses its text, or leaves the focus behind.
+    def test_refused_cr(self):
+        for cr, key in (("x", " "), ("1/2", "Enter"), ("abc", "Escape"), ("", " "), ("e5", " ")):
+            with self.subTest(cr=cr, key=key):
+                self.assertEqual(self.page.refused(cr), refusal(cr))
+                self.assertEqual(self.page.focused(), "errorbox-ok")
+                self.page.close_box(key)
+                self.assertEqual(self.page.focused(), "Button1")
+                self.assertEqual(self.page.panels(), ["", ""])
+                self.assertEqual(self.page.value("Edit1"), cr)
+
+    # Catches the dialog's text read as markup, or a script in it that runs.
+    def test_markup_is_text(self):
+        cr = "<img src=x onerror=\"document.title='pwned'\">"
+        self.assertEqual(self.page.refused(cr, set_value=True), refusal(cr))
+        self.b.settle(0.3)
+        self.assertEqual(self.b.driver.title, "Wyrmtally for D&D")
+        self.assertEqual(self.b.js("return document.querySelectorAll('img').length"), 1)
+
+    # Catches a text cut or changed on its way through the core to the dialog.
+    def test_boundary_texts(self):
+        for name, expression in (("U+0000", "'1\\u00002'"), ("lone surrogate", "'1\\ud800x'"),
+                                 ("4e6 digits", "'1'.repeat(4e6) + 'x'")):
+            with self.subTest(name):
+                self.page.refused(None, expression=expression)
+                same = self.b.js(f"const cr = {expression}; return errorbox.open &&"
+                                 " document.getElementById('errorbox-message').textContent"
+                                 " === `'${cr}' is not a valid floating point value.`")
+                self.assertTrue(same, f"{name}: the message is not the text's")
                 self.page.close_box()
-                self.assertEqual(self.browser.alert(), "")
-        self.browser.driver.save_screenshot(os.path.join(SHOTS, "after-box.png"))
-        # The window works after OK.
-        self.assertEqual(self.page.run("1", "1", "1", "1"), results(300, 300))
 
-    def test_clamps(self):
-        # What the party size field holds when Generate reads it, told by the share of 300.
-        for typed, each in [("150", 3), ("0", 300), ("", 300), ("007", 42), ("abc", 300)]:
-            with self.subTest(typed=typed):
-                self.assertEqual(self.page.run(typed, "1", "1", "1"), results(300, each))
-        # The spin buttons step once a click and stop at 1 and 99; holding repeats.
-        self.page.fill("CSpinEdit3", "98")
-        left, top, width, height = (24, 72, 41, 22)
-        area = self.browser.client()
-        up = (area["x"] + left + width - ARROW_WIDTH / 2, area["y"] + top + height / 4)
-        down = (up[0], area["y"] + top + 3 * height / 4)
-        for _ in range(3):
-            self.browser.mouse(*up)
-        self.assertEqual(self.page.generate(), results(300 * 99, 300 * 99))
-        self.page.fill("CSpinEdit3", "1")
-        self.browser.mouse(*down)
-        self.assertEqual(self.page.generate(), results(300, 300))
-        self.browser.mouse(*up, hold=1.0)
-        total = int(self.page.generate().split(",")[0].split()[-1])
-        self.assertTrue(300 * 5 <= total <= 300 * 12, total)
-
-    def test_separator_follows_language(self):
-        self.assertEqual(self.page.run("1", "1", "1", "0.5"), results(150, 150))
-        # The browser's language becomes German, as a change in its settings announces.
-        self.browser.js("Object.defineProperty(navigator, 'language',"
-                        " {get: () => 'de-DE', configurable: true});"
-                        "window.dispatchEvent(new Event('languagechange'));")
-        self.browser.settle(0.3)
-        self.assertEqual(self.page.run("1", "1", "1", "0,5"), results(150, 150))
-        self.assertEqual(self.page.refused("0.5"),
-                         "Wyrmtally: '0.5' is not a valid floating point value.")
+    # Catches a text too long for the module's memory that leaves Generate silent, or a module
+    # that is unusable after it.
+    def test_out_of_memory(self):
+        self.page.refused(None, expression="'1'.repeat(6e7) + 'x'")
+        self.assertEqual(self.b.box(), "Out of memory.")
         self.page.close_box()
+        self.assertEqual(self.page.refused("x", set_value=True), refusal("x"))
 
-    def test_closing_ends_and_starts_again(self):
-        close = self.browser.shadow(
-            "const buttons = root.querySelectorAll('.qt-window .title-bar .action-button');"
-            " const r = buttons[buttons.length - 1].getBoundingClientRect();"
-            " return [r.x + r.width / 2, r.y + r.height / 2];")
-        self.browser.mouse(*close)
-        self.browser.until(lambda: self.browser.js(
-            "return document.getElementById('message').textContent"), "the ended message")
-        self.assertIn("Wyrmtally has ended.",
-                      self.browser.js("return document.getElementById('message').textContent"))
-        self.browser.driver.save_screenshot(os.path.join(SHOTS, "ended.png"))
-        self.browser.js("document.querySelector('#message button').click()")
-        self.browser.until(lambda: self.browser.js(
-            "return performance.getEntriesByName('wyrmtally-ready').length > 0"),
-            "the program to start again")
-
-    def test_accessibility(self):
-        nodes = self.browser.ax_nodes()
-        controls = [(role, name) for role, name, _ in nodes
-                    if role in ("spinbutton", "textbox", "button") and name]
-        for control in [("spinbutton", "Party size"), ("spinbutton", "Party level"),
-                        ("spinbutton", "Monster count"), ("textbox", "Challenge rating"),
-                        ("button", "Generate")]:
-            self.assertIn(control, controls)
-        # A value set through the page's element for the field ends within 1 to 99.
-        self.browser.shadow(
-            "const input = root.querySelector('input[aria-label=\"Party size\"]');"
-            " input.value = '150'; input.dispatchEvent(new Event('change'));")
-        self.browser.settle(0.2)
-        self.assertEqual(self.page.generate(), results(300, 3))
-        self.assertEqual(self.page.run("4", "5", "2", "5"), results(3000, 750))
-        nodes = self.browser.ax_nodes()
-        spoken = [name for role, name, _ in nodes if name and "Total XP" in name]
-        self.assertIn(results(3000, 750), spoken)
+    # Catches a page behind the dialog that can still be reached or changed.
+    def test_modal(self):
         self.page.refused("x")
-        nodes = self.browser.ax_nodes()
-        self.assertIn("alert", [role for role, _, _ in nodes])
-        self.assertIn("Wyrmtally: 'x' is not a valid floating point value.",
-                      [name for _, name, _ in nodes])
-        self.page.close_box()
+        names = {name for _, name, _ in self.b.ax_nodes() if name}
+        self.assertIn("x", "".join(names))
+        for behind in ("Generate", "Party size", "Increase Party size", "Notices and licences"):
+            self.assertNotIn(behind, names)
+        # A screen reader's activate on what lies behind: no second box, no value changed.
+        self.b.js("Button1.click(); document.querySelector('.up').click()")
+        self.assertEqual(self.page.value("CSpinEdit1"), "1")
+        for _ in range(4):
+            self.b.key("Tab", keycode=9)
+            self.assertTrue(self.b.js("return errorbox.contains(document.activeElement)"))
+        self.b.driver.set_window_size(390, 844)
+        self.shot("dialog")
+        self.b.key("Escape", keycode=27)
+        self.assertIsNone(self.b.box())
+
+    # Catches a whole-number field that keeps an out-of-range or unreadable text.
+    def test_clamps(self):
+        cases = [("0", "1"), ("150", "99"), ("007", "007"), ("+", "1"), ("-5", "1")]
+        for typed, left in cases:
+            with self.subTest(typed=typed):
+                self.page.fill("CSpinEdit1", typed)
+                self.b.key("Tab", keycode=9)
+                self.assertEqual(self.page.value("CSpinEdit1"), left)
+        # Generate leaves the field first, also when pressed without a focus move.
+        self.page.fill("CSpinEdit3", "150")
+        self.b.js("Button1.click()")
+        self.assertEqual(self.page.value("CSpinEdit3"), "99")
+        # A switch to another tab and back is no leave, and selects nothing.
+        self.page.fill("CSpinEdit1", "150")
+        self.b.js("window.blurs = 0; addEventListener('blur', () => ++window.blurs)")
+        main = self.b.driver.current_window_handle
+        self.b.driver.switch_to.new_window("tab")
+        self.b.driver.close()
+        self.b.driver.switch_to.window(main)
+        self.b.until(lambda: self.b.js("return document.hasFocus()"), "the page's focus back")
+        self.assertGreaterEqual(self.b.js("return window.blurs"), 1)
+        self.assertEqual((self.page.focused(), self.page.value("CSpinEdit1"), self.page.selected()),
+                         ("CSpinEdit1", "150", ""))
+        # An edit from outside (a drop, an assistive tool) is clamped at once.
+        self.b.js("CSpinEdit2.value = 'abc';"
+                  " CSpinEdit2.dispatchEvent(new InputEvent('input', {inputType: 'insertFromDrop'}))")
+        self.assertEqual(self.page.value("CSpinEdit2"), "1")
+
+    # Catches refused keys that get in, or accepted ones dropped, typed or composed.
+    def test_key_filter(self):
+        self.page.fill("CSpinEdit1", "1a-b+c.")
+        self.assertEqual(self.page.value("CSpinEdit1"), "1-+.")
+        self.page.fill("CSpinEdit2", "")
+        # An input method's composition cannot be stopped: the refused letter is taken out.
+        self.b.cdp("Input.imeSetComposition", {"text": "4q", "selectionStart": 2,
+                                                "selectionEnd": 2})
+        self.assertEqual(self.page.value("CSpinEdit2"), "4")
+        self.assertEqual(self.b.js("return CSpinEdit2.selectionStart"), 1)
+        self.b.insert("2")
+        self.assertEqual(self.page.value("CSpinEdit2"), "42")
+        # A paste is not filtered, as on the desktop: the read decides.
+        self.b.cdp("Browser.grantPermissions", {"permissions": ["clipboardReadWrite",
+                                                                "clipboardSanitizedWrite"],
+                                                "origin": self.server.url.rstrip("/")})
+        self.b.driver.execute_async_script("navigator.clipboard.writeText('$ff').then(arguments[0])")
+        self.b.js("CSpinEdit3.focus(); CSpinEdit3.select()")
+        self.b.cdp("Input.dispatchKeyEvent", {"type": "keyDown", "key": "v", "code": "KeyV",
+                                              "windowsVirtualKeyCode": 86, "modifiers": 2,
+                                              "commands": ["paste"]})
+        self.b.cdp("Input.dispatchKeyEvent", {"type": "keyUp", "key": "v", "code": "KeyV",
+                                              "windowsVirtualKeyCode": 86, "modifiers": 2})
+        self.assertEqual(self.page.value("CSpinEdit3"), "$ff")
+        self.b.key("Tab", keycode=9)
+        self.assertEqual(self.page.value("CSpinEdit3"), "99")
+        # The CR field takes every key.
+        self.page.fill("Edit1", "a b")
+        self.assertEqual(self.page.value("Edit1"), "a b")
+
+    # Catches steps that don't clamp, don't select, or take the focus where they should not.
+    def test_steps(self):
+        self.b.js("Edit1.focus()")
+        self.page.press("#CSpinEdit1 ~ .steps .up")
+        self.assertEqual(self.page.value("CSpinEdit1"), "2")
+        self.assertEqual(self.page.focused(), "CSpinEdit1")
+        self.assertEqual(self.page.selected(), "2")
+        self.b.key("ArrowDown", keycode=40)
+        self.b.key("ArrowDown", keycode=40)
+        self.assertEqual(self.page.value("CSpinEdit1"), "1")
+        self.page.fill("CSpinEdit2", "99")
+        self.b.key("ArrowUp", keycode=38)
+        self.assertEqual(self.page.value("CSpinEdit2"), "99")
+        # Held for a second: one step at 400 ms, one each 100 ms after, one on release.
+        self.page.press("#CSpinEdit3 ~ .steps .up", hold=1.0)
+        held = int(self.page.value("CSpinEdit3"))
+        self.assertTrue(7 <= held <= 10, held)
+        # A press that leaves the button before release does not step.
+        x, y = self.b.center("#CSpinEdit3 ~ .steps .up")
+        self.b.cdp("Input.dispatchMouseEvent", {"type": "mousePressed", "x": x, "y": y,
+                                                "button": "left", "clickCount": 1})
+        self.b.cdp("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y + 200,
+                                                "button": "left"})
+        time.sleep(0.7)
+        self.b.cdp("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": x, "y": y + 200,
+                                                "button": "left", "clickCount": 1})
+        self.assertEqual(int(self.page.value("CSpinEdit3")), held)
+
+    # Catches Tab out of order, Enter or Esc that run Generate, or a Tab entry that selects
+    # nothing.
+    def test_keyboard(self):
+        self.b.js("document.activeElement.blur()")
+        order = []
+        for _ in range(7):
+            self.b.key("Tab", keycode=9)
+            order.append(self.page.focused() or self.b.js("return document.activeElement.textContent"))
+        self.assertEqual(order, FIELDS + ["Button1", "Notices and licences", "Source"])
+        self.b.js("CSpinEdit1.focus()")
+        self.assertEqual(self.page.selected(), "1")
+        for key, code, keycode in (("Enter", "Enter", 13), ("Escape", "Escape", 27)):
+            self.b.key(key, code, keycode)
+        self.assertEqual(self.page.panels(), ["", ""])
+        self.b.js("Button1.focus(); announcement.textContent = ''")
+        self.b.key(" ", "Space", 32, text=" ")
+        self.b.until(self.b.announcement, "the results")
+        self.assertEqual(self.page.panels(), ["300", "300"])
+
+    # Catches the typing of a screen reader's focus mode going to another field.
+    def test_screen_reader_typing(self):
+        self.b.js("Edit1.focus()")
+        self.b.js("Edit1.value = ''")
+        self.b.type("7")
+        self.b.js("announcement.textContent = ''; Button1.click()")
+        self.assertEqual(self.b.until(self.b.announcement, "the results"), results(5988, 5988))
+        self.assertEqual(self.page.values(), ["1", "1", "1", "7"])
+
+    # Catches an error message that cannot be copied whole.
+    def test_copy_message(self):
+        self.b.cdp("Browser.grantPermissions", {"permissions": ["clipboardReadWrite",
+                                                                "clipboardSanitizedWrite"],
+                                                "origin": self.server.url.rstrip("/")})
+        self.page.refused("1 2")
+        self.b.key("c", "KeyC", 67, modifiers=2)
+        copied = self.b.driver.execute_async_script(
+            "const done = arguments[0]; navigator.clipboard.readText().then(done, e => done(String(e)))")
+        self.assertEqual(copied, refusal("1 2"))
+
+    # Catches a violation of the accessibility rules axe-core knows.
+    def test_axe(self):
+        if not os.path.exists(AXE):
+            self.fail("axe-core is missing: run npm ci in tests/web")
+        self.assertEqual(self.page.axe(), [])
+        self.page.refused("x")
+        self.assertEqual(self.page.axe(), [])
 
 
-class PlacementTest(unittest.TestCase):
-    """The window lies wholly on pages of many sizes, at its designed place where it fits."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.server = Server(SITE)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
-
-    def test_page_sizes(self):
-        for name, width, height, scale, mobile in [("laptop", 1280, 800, 1, False),
-                                                   ("tablet", 1024, 768, 1, False),
-                                                   ("phone", 390, 844, 3, True),
-                                                   ("small", 320, 480, 2, True),
-                                                   ("tiny", 260, 300, 1, False)]:
-            with self.subTest(page=name):
-                browser = Browser(width, height, scale, mobile)
-                try:
-                    browser.open(self.server.url)
-                    browser.settle(0.3)
-                    browser.driver.save_screenshot(os.path.join(SHOTS, f"page-{name}.png"))
-                    screen = browser.screen()
-                    window = browser.windows()[0]
-                    self.assertGreaterEqual(window["x"], screen["x"])
-                    self.assertGreaterEqual(window["y"], screen["y"])
-                    self.assertLessEqual(window["x"] + window["width"],
-                                         screen["x"] + screen["width"] + 0.5)
-                    self.assertLessEqual(window["y"] + window["height"],
-                                         screen["y"] + screen["height"] + 0.5)
-                    if width >= 1024:
-                        self.assertEqual((window["x"] - screen["x"], window["y"] - screen["y"]),
-                                         (388, 336))
-                    if name == "small":
-                        # Nothing cut off: the whole client area is shown.
-                        self.assertGreaterEqual(browser.client()["width"], 284)
-                finally:
-                    browser.quit()
-
-
-    def test_follows_the_page(self):
-        # A browser window made narrow, as a phone turned upright, and wide again.
-        browser = Browser(1280, 800)
-        try:
-            browser.open(self.server.url)
-            places = []
-            for width, height in [(390, 844), (1280, 800)]:
-                browser.cdp("Emulation.setDeviceMetricsOverride",
-                            {"width": width, "height": height, "deviceScaleFactor": 1,
-                             "mobile": False})
-                browser.settle(1.0)
-                window, screen = browser.windows()[0], browser.screen()
-                self.assertLessEqual(window["x"] + window["width"], screen["width"] + 0.5)
-                places.append(round(window["x"] - screen["x"]))
-            self.assertEqual(places, [390 - 292, 388])
-        finally:
-            browser.quit()
-
-
-class TouchTest(unittest.TestCase):
-    def test_touch(self):
+class GermanTest(unittest.TestCase):
+    # Catches a separator that is not the browser's language's, or hints that follow it.
+    def test_comma(self):
         server = Server(SITE)
-        browser = Browser(390, 844, 3, mobile=True)
+        browser = Browser(lang="de-DE")
         try:
             browser.open(server.url)
             page = Page(browser)
-            page.fill("Edit1", "5", touch=True)  # a tap puts the caret after the "1"
-            self.assertEqual(page.generate(touch=True), results(53892, 53892))
-            area = browser.client()
-            up = (area["x"] + 24 + 41 - ARROW_WIDTH / 2, area["y"] + 24 + 22 / 4)
-            browser.touch(*up)
-            self.assertEqual(page.generate(touch=True), results(53892, 26946))
-            # Digits from the on-screen keyboard reach a whole-number field, which asks the
-            # keyboard for digits and drops what its key filter refuses.
-            page.fill("CSpinEdit1", "2x", touch=True)  # "22"
-            keyboard = "return document.querySelector('body > input[type=text]')" \
-                       "?.getAttribute('inputmode')"
-            self.assertEqual(browser.js(keyboard), "numeric")
-            self.assertEqual(page.generate(touch=True), results(53892, 2449))
-            page.fill("Edit1", "", touch=True)
-            self.assertIsNone(browser.js(keyboard))
-            browser.driver.save_screenshot(os.path.join(SHOTS, "touch-phone.png"))
+            self.assertEqual(page.run("1", "1", "1", "0,5"), results(150, 150))
+            self.assertEqual(page.refused("0.5"), refusal("0.5"))
+            page.close_box()
+            page.fill("CSpinEdit1", "2,.")
+            self.assertEqual(page.value("CSpinEdit1"), "2,")
+            self.assertEqual(browser.js("return Label10.textContent"), "1/4=0.25 1/3=0.33 1/2=0.5")
         finally:
             browser.quit()
             server.stop()
 
 
-class OfflineTest(unittest.TestCase):
-    def test_reload_without_server_and_new_version(self):
-        folder = tempfile.mkdtemp(prefix="wyrmtally-site-")
+class SizesTest(unittest.TestCase):
+    # Catches a page that scrolls sideways, targets too small for a finger, or a layout
+    # whose controls a touch cannot work.
+    def test_sizes_with_touch(self):
+        server = Server(SITE)
+        # One browser, given each screen in turn, as DevTools' device mode does.
+        browser = Browser()
         try:
-            old = os.path.join(folder, "old")
-            shutil.copytree(SITE, old)
-            server = Server(old)
-            port = server.port
-            browser = Browser()
-            try:
-                browser.open(server.url)
-                browser.until(lambda: browser.js(
-                    "return navigator.serviceWorker.ready.then(() => true)"), "the worker")
-                server.stop()
-                browser.driver.refresh()
-                browser.until(lambda: browser.js(
-                    "return performance.getEntriesByName('wyrmtally-ready').length > 0"),
-                    "the page without its server")
-                # A new build: another commit, so another cache.
-                new = os.path.join(folder, "new")
-                shutil.copytree(SITE, new)
-                for name in ("index.html", "service-worker.js"):
-                    path = os.path.join(new, name)
-                    with open(path, encoding="utf-8") as f:
-                        text = f.read()
-                    commit = browser.js("return document.body.dataset.commit")
-                    with open(path, "w", encoding="utf-8") as f:
-                        f.write(text.replace(commit, "0123456789ab"))
-                server = Server(new, port)
-                browser.driver.refresh()  # the worker finds its new version and takes over
-                browser.until(lambda: browser.js(
-                    "return caches.keys().then(k => k.length == 1 && k[0].includes("
-                    "'0123456789ab'))"), "the new cache alone")
-                browser.open(server.url)  # the next visit
-                self.assertEqual(browser.js("return document.body.dataset.commit"),
-                                 "0123456789ab")
-            finally:
-                browser.quit()
-                server.stop()
-        finally:
-            shutil.rmtree(folder)
-
-
-class BrokenTest(unittest.TestCase):
-    """A clear line of text, never a blank page."""
-
-    def message(self, site, **browser_options):
-        server = Server(site)
-        browser = Browser(**browser_options)
-        try:
-            browser.driver.get(server.url)
-            return browser.until(lambda: browser.js(
-                "const m = document.getElementById('message');"
-                " const text = m.offsetParent && m.innerText.trim();"
-                " return text && !text.startsWith('Loading') && text"), "a message")
+            # The last: 400% zoom of a 1280 px window, 320 CSS px wide.
+            for width, height, scale, mobile in ((320, 568, 2, True), (390, 844, 3, True),
+                                                 (768, 1024, 2, True), (1280, 800, 1, False),
+                                                 (1920, 1080, 1, False), (320, 200, 4, False)):
+                with self.subTest(width=width, height=height, scale=scale):
+                    browser.cdp("Emulation.setDeviceMetricsOverride",
+                                {"width": width, "height": height, "deviceScaleFactor": scale,
+                                 "mobile": mobile})
+                    browser.cdp("Emulation.setTouchEmulationEnabled",
+                                {"enabled": mobile, "maxTouchPoints": 5})
+                    browser.open(server.url)
+                    page = Page(browser)
+                    self.assertLessEqual(
+                        browser.js("return document.documentElement.scrollWidth"), width)
+                    least = 44 if mobile else 24
+                    for selector in ("input", ".steps button", "#Button1"):
+                        for size in browser.js(
+                                "return [...document.querySelectorAll(arguments[0])]"
+                                ".map(e => { const r = e.getBoundingClientRect();"
+                                " return [r.width, r.height]; })", selector):
+                            self.assertGreaterEqual(min(size), least, selector)
+                    if mobile:
+                        # A tap on a step leaves the focus where it was.
+                        browser.js("Button1.focus()")
+                        page.press("#CSpinEdit1 ~ .steps .up", touch=True)
+                        self.assertEqual(page.value("CSpinEdit1"), "2")
+                        self.assertEqual(page.focused(), "Button1")
+                        page.fill("CSpinEdit2", "5", touch=True)
+                        page.fill("Edit1", "5", touch=True)
+                        self.assertEqual(page.generate(touch=True), results(1500, 750))
+                    browser.driver.save_screenshot(
+                        os.path.join(SHOTS, f"size-{width}x{height}x{scale}.png"))
         finally:
             browser.quit()
             server.stop()
 
-    def test_missing_or_damaged_program(self):
-        folder = tempfile.mkdtemp(prefix="wyrmtally-site-")
+
+class ShortBody(http.server.BaseHTTPRequestHandler):
+    """Serves the site, but the module cut short, as a lost connection leaves it."""
+    folder = None
+
+    def log_message(self, format, *args):
+        pass
+
+    def do_GET(self):
+        path = self.path.split("?", 1)[0].lstrip("/") or "index.html"
+        full = os.path.join(self.folder, path)
+        if not os.path.isfile(full):
+            self.send_error(404)
+            return
+        with open(full, "rb") as f:
+            data = f.read()
+        cut = path.endswith(".wasm")
+        self.send_response(200)
+        self.send_header("Content-Type", "application/wasm" if cut else
+                         "text/html" if path.endswith(".html") else
+                         "text/css" if path.endswith(".css") else "text/javascript")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
         try:
-            for damage in ("missing", "damaged"):
-                with self.subTest(damage=damage):
-                    site = os.path.join(folder, damage)
-                    shutil.copytree(SITE, site)
-                    wasm = os.path.join(site, "wyrmtally.wasm")
-                    if damage == "missing":
-                        os.remove(wasm)
+            self.wfile.write(data[:len(data) // 2] if cut else data)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the browser gave up first
+        if cut:
+            self.close_connection = True
+
+
+class SiteTest(unittest.TestCase):
+    """The site as a host serves it: offline, a new version, broken copies."""
+
+    def copy(self):
+        folder = tempfile.mkdtemp(prefix="wyrmtally-site-")
+        shutil.rmtree(folder)
+        shutil.copytree(SITE, folder)
+        self.addCleanup(shutil.rmtree, folder, True)
+        return folder
+
+    def wasm(self, folder):
+        return os.path.join(folder, [n for n in os.listdir(folder) if n.endswith(".wasm")][0])
+
+    def message(self, browser):
+        return browser.until(lambda: browser.js(
+            "return document.getElementById('message').textContent"), "the page's message")
+
+    # Catches a worker that does not keep the page, or that downloads a file twice.
+    def test_offline(self):
+        server = Server(SITE)
+        browser = Browser()
+        try:
+            browser.open(server.url)
+            browser.until(lambda: browser.js(
+                "return document.getElementById('offline').classList.contains('ready')"),
+                "the worker's cache")
+            fetched = server.requests()
+            self.assertEqual(sorted(set(fetched)), sorted(fetched),
+                             "a file fetched twice on the first visit")
+            server.stop()
+            browser.open(server.url)
+            self.assertEqual(Page(browser).generate(), results(300, 300))
+        finally:
+            browser.quit()
+
+    # Catches an old version that stays, or a page made of two versions' files.
+    def test_new_version(self):
+        folder = self.copy()
+        server = Server(folder)
+        browser = Browser()
+        try:
+            browser.open(server.url)
+            browser.until(lambda: browser.js(
+                "return document.getElementById('offline').classList.contains('ready')"),
+                "the worker's cache")
+            index = os.path.join(folder, "index.html")
+            with open(index, encoding="utf-8") as f:
+                text = f.read()
+            commit = browser.js("return document.body.dataset.commit")
+            with open(index, "w", encoding="utf-8") as f:
+                f.write(text.replace(f'data-commit="{commit}"', 'data-commit="newversion"'))
+            worker = os.path.join(folder, "service-worker.js")
+            with open(worker, encoding="utf-8") as f:
+                script = f.read()
+            with open(worker, "w", encoding="utf-8") as f:
+                f.write(script.replace(f"-{commit}-", "-newversion-"))
+            # Built later than the copy being served, as a new version is.
+            later = time.time() + 10
+            for path in (index, worker):
+                os.utime(path, (later, later))
+            # This visit still runs the old version and finds the new one; the next runs it.
+            browser.open(server.url)
+            self.assertEqual(browser.js("return document.body.dataset.commit"), commit)
+            state = ("navigator.serviceWorker.getRegistration().then(r => caches.keys().then(k =>"
+                     " arguments[0](k.some(n => n.includes('-newversion-')) && !r.installing"
+                     " && r.active.state === 'activated')))")
+            browser.until(lambda: browser.driver.execute_async_script(state), "the new version")
+            browser.open(server.url)
+            self.assertEqual(browser.js("return document.body.dataset.commit"), "newversion")
+            # Every file the page loaded is one the new version's worker keeps.
+            loaded = browser.js("return performance.getEntriesByType('resource')"
+                                ".map(e => new URL(e.name).pathname.slice(1))")
+            with open(worker, encoding="utf-8") as f:
+                kept = f.read()
+            self.assertEqual([name for name in loaded if f'"./{name}"' not in kept], [])
+            self.assertEqual(Page(browser).generate(), results(300, 300))
+            caches = browser.driver.execute_async_script(
+                "caches.keys().then(arguments[0])")
+            self.assertEqual([name for name in caches if "newversion" not in name], [])
+        finally:
+            browser.quit()
+            server.stop()
+
+    # Catches a broken copy that is not told apart in plain words.
+    def test_broken_pages(self):
+        damaged = self.copy()
+        with open(self.wasm(damaged), "r+b") as f:
+            data = f.read()
+            f.seek(len(data) // 2)
+            f.write(bytes([data[len(data) // 2] ^ 0xFF]))
+        missing = self.copy()
+        os.remove(self.wasm(missing))
+        cases = [("damaged", damaged, {}, "is damaged"),
+                 ("missing", missing, {}, "is missing"),
+                 ("no WebAssembly", SITE, {"wasm": False}, "cannot run Wyrmtally"),
+                 ("no scripts", SITE, {"scripts": False}, "needs JavaScript")]
+        for name, folder, options, words in cases:
+            with self.subTest(name):
+                server = Server(folder)
+                browser = Browser(**options)
+                try:
+                    browser.driver.get(server.url)
+                    if options.get("scripts", True):
+                        said = self.message(browser)
                     else:
-                        with open(wasm, "r+b") as f:
-                            f.truncate(100000)
-                    self.assertIn("Wyrmtally could not start.", self.message(site))
+                        said = browser.driver.find_element("tag name", "main").text
+                    self.assertIn(words, said)
+                    self.assertFalse(browser.js(
+                        "return Button1.checkVisibility({visibilityProperty: true})")
+                        if options.get("scripts", True) else False)
+                finally:
+                    browser.quit()
+                    server.stop()
+        # A connection lost in the middle of the module.
+        handler = type("Cut", (ShortBody,), {"folder": SITE})
+        httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=httpd.serve_forever, daemon=True).start()
+        browser = Browser()
+        try:
+            browser.driver.get(f"http://127.0.0.1:{httpd.server_address[1]}/")
+            self.assertIn("the connection was lost: reload", self.message(browser))
         finally:
-            shutil.rmtree(folder)
-
-    def test_no_webassembly(self):
-        text = self.message(SITE, wasm=False)
-        self.assertIn("This browser cannot run Wyrmtally.", text)
-
-    def test_no_scripts(self):
-        text = self.message(SITE, scripts=False)
-        self.assertIn("Wyrmtally needs JavaScript.", text)
+            browser.quit()
+            httpd.shutdown()
+            httpd.server_close()
 
 
-def test_names(suite):
-    for test in suite:
-        if isinstance(test, unittest.TestSuite):
-            yield from test_names(test)
-        else:
-            yield test.id().removeprefix("__main__.")
+def main():
+    global SITE, SHOTS
+    if "--list" in sys.argv[1:]:
+        loader = unittest.TestLoader()
+        for suite in loader.loadTestsFromModule(sys.modules[__name__]):
+            for test in suite:
+                print(test.id().split(".", 1)[1])
+        return 0
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    SITE = os.path.abspath(sys.argv[1])
+    SHOTS = os.path.join(os.path.dirname(SITE), "test-shots")
+    os.makedirs(SHOTS, exist_ok=True)
+    program = unittest.main(argv=[sys.argv[0], *sys.argv[2:]], exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
 
 
 if __name__ == "__main__":
-    # unittest takes names and -k already; --list, as the other app-level tests take it.
-    if "--list" in sys.argv[1:]:
-        print(*test_names(unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__])),
-              sep="\n")
-        sys.exit(0)
-    SITE = os.path.abspath(sys.argv.pop(1))
-    SHOTS = os.path.join(os.path.dirname(SITE), "test-shots")
-    os.makedirs(SHOTS, exist_ok=True)
-    unittest.main()
+    sys.exit(main())

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Serves a site folder on 127.0.0.1, as a static web host would: each file with its type
-(the .wasm as application/wasm), nothing else. A browser treats 127.0.0.1 as secure, so the
+(the .wasm as application/wasm) and the headers the README asks a host for: the files with a
+digest in their name kept for good, the page and the worker revalidated at each visit. A browser treats 127.0.0.1 as secure, so the
 service worker and the app install work as over HTTPS.
 
 Usage: serve.py FOLDER [--port N]   (port 0: any free one, printed on the first line)
@@ -9,6 +10,7 @@ Usage: serve.py FOLDER [--port N]   (port 0: any free one, printed on the first 
 import argparse
 import functools
 import http.server
+import re
 import sys
 
 TYPES = {
@@ -25,6 +27,16 @@ TYPES = {
     ".zip": "application/zip",
 }
 
+# A name with the first 12 hex digits of its content's SHA-256 (web/site.py).
+HASHED = re.compile(r"^.+\.[0-9a-f]{12}\.[a-z]+$")
+# What a meta element cannot say.
+HEADERS = {
+    "Content-Security-Policy": "frame-ancestors 'none'",
+    "X-Content-Type-Options": "nosniff",
+    "Referrer-Policy": "no-referrer",
+    "Cross-Origin-Opener-Policy": "same-origin",
+}
+
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
@@ -32,9 +44,29 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
+    def __init__(self, *args, sent=None, **kwargs):
+        self.sent = sent
+        super().__init__(*args, **kwargs)
 
-def server(folder, port=0):
-    handler = functools.partial(Handler, directory=folder)
+    def send_response(self, code, message=None):
+        if self.sent is not None and code == 200:
+            self.sent.append(self.path)
+        super().send_response(code, message)
+
+    def end_headers(self):
+        name = self.path.split("?", 1)[0].rsplit("/", 1)[-1]
+        if HASHED.match(name):
+            self.send_header("Cache-Control", "public, max-age=31536000, immutable")
+        else:
+            self.send_header("Cache-Control", "no-cache")
+        for header, value in HEADERS.items():
+            self.send_header(header, value)
+        super().end_headers()
+
+
+def server(folder, port=0, sent=None):
+    """The server; each path it sends a whole file for is added to `sent`, if given."""
+    handler = functools.partial(Handler, directory=folder, sent=sent)
     return http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
 
 

@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""The page as a blind user hears it: Orca, with its default settings, on Debian's Chromium,
+headed, in a private session, speaking through speech-dispatcher into a file.
+
+Usage: orca_test.py SITE_FOLDER [CHECK...] [-k PATTERN], or orca_test.py --list
+
+In a session of tests/xsession.py (Xvfb, a D-Bus session bus, the accessibility bus, Orca and
+its own speech-dispatcher), opens the site served from 127.0.0.1 in Chromium with its
+accessibility on, waits for Orca's reading of the page, then presses real X keys and checks
+what Orca says after each: each field's name and value on Tab, the results on Space, the error
+box's message. Orca's "Focus mode" and "Browse mode" announcements are left out of account.
+"""
+
+import contextlib
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
+sys.path.insert(0, HERE)
+from browser import Server  # noqa: E402
+from xsession import WAIT, Check, Failure, Group, Session, run, wait_until  # noqa: E402
+
+# Orca is done with a step once it has said what was expected and then nothing for this long.
+QUIET = 0.8
+MODES = ("focus mode", "browse mode")
+
+
+def said(speech, start):
+    return [line for line in speech.spoken()[start:]
+            if line.strip().lower() not in MODES]
+
+
+def quiet_after(speech, start, phrases, timeout=WAIT):
+    """What Orca said from utterance `start` on, once it has said each phrase in order and then
+    nothing for QUIET."""
+    def heard():
+        text, at = "\n".join(said(speech, start)), 0
+        for phrase in phrases:
+            at = text.find(phrase, at)
+            if at < 0:
+                return False
+            at += len(phrase)
+        return True
+
+    try:
+        wait_until(f"Orca saying {phrases}", heard, timeout=timeout)
+    except Failure:
+        raise Failure(f"expected {phrases}, Orca said {said(speech, start)}") from None
+    last, count = time.monotonic(), len(speech.spoken())
+    while time.monotonic() - last < QUIET and time.monotonic() < last + WAIT:
+        time.sleep(0.05)
+        if len(speech.spoken()) != count:
+            last, count = time.monotonic(), len(speech.spoken())
+    return said(speech, start)
+
+
+# (what the user does, the phrases Orca says, in that order).
+STEPS = [
+    ("Tab to Party size", ("Tab",), ["Party size", "1"]),
+    ("Tab to Party level", ("Tab",), ["Party level", "1"]),
+    ("Tab to Monster count", ("Tab",), ["Monster count", "1"]),
+    ("Tab to Challenge rating", ("Tab",), ["Challenge rating", "1"]),
+    ("Tab to Generate", ("Tab",), ["Generate"]),
+    ("Space on Generate speaks the results", ("space",), ["Total XP: 300, For each: 300"]),
+    ("Space again: heard again", ("space",), ["Total XP: 300, For each: 300"]),
+    ("back to Challenge rating, type x", ("shift+Tab", "x"), ["Challenge rating"]),
+    ("the error box reads its message", ("Tab", "space"),
+     ["Wyrmtally", "'x' is not a valid floating point value.", "OK"]),
+]
+
+
+@contextlib.contextmanager
+def listening(site):
+    with Session("wyrmtally-page-orca-", accessibility=True, screen_reader=True,
+                 screen="1280x900x24") as session:
+        server = Server(site)
+        profile = tempfile.mkdtemp(prefix="wyrmtally-chromium-")
+        flags = ["--force-renderer-accessibility", "--disable-gpu", "--disable-quic",
+                 "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--disable-default-apps",
+                 f"--user-data-dir={profile}", "--window-position=0,0",
+                 "--window-size=1280,900", "--lang=en-US", f"--app={server.url}"]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")
+        browser = session.start("/usr/bin/chromium", flags, host=True)
+        speech = session.speech
+        try:
+            # The page is read at load; then the user starts.
+            quiet_after(speech, 0, ["Wyrmtally for D&D"], timeout=3 * WAIT)
+            time.sleep(1)
+            yield session
+        finally:
+            browser.stop()
+            server.stop()
+            shutil.rmtree(profile, ignore_errors=True)
+            print("Orca said:", *speech.spoken(), sep="\n  ", flush=True)
+
+
+def check_step(_site, session, number):
+    _, keys, phrases = STEPS[number]
+    start = len(session.speech.spoken())
+    session.x.keys(*keys)
+    quiet_after(session.speech, start, phrases)
+
+
+CHECKS = [Group(listening, [Check(f"step {number + 1}: {name}", check_step, number)
+                            for number, (name, *_) in enumerate(STEPS)], sequential=True)]
+
+
+if __name__ == "__main__":
+    sys.exit(run(CHECKS, usage="SITE"))
