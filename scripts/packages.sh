@@ -89,8 +89,8 @@ WEB_BUILD_PACKAGES="emscripten cmake ninja-build python3"
 # file that the page's screen reader test runs in (tests/xsession.py).
 WEB_TEST_PACKAGES="python3 chromium chromium-driver python3-selenium brotli nodejs xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core python3-pyatspi orca speech-dispatcher"
 
-package_group WEB_BUILD "for the browser build (emscripten, Qt's tools)" "$WEB_BUILD_PACKAGES"
-package_group WEB_TEST "for the browser tests (Chromium, Selenium)" "$WEB_TEST_PACKAGES"
+package_group WEB_BUILD "for the browser build (emscripten, CMake, Ninja)" "$WEB_BUILD_PACKAGES"
+package_group WEB_TEST "for the browser tests (Chromium, Selenium, Node.js, Orca on a private X session)" "$WEB_TEST_PACKAGES"
 package_group ROOT "to make the fresh Debian roots (scripts/debian-root.sh)" "debootstrap"
 
 # Prints the missing packages (the arguments after the first), one line for each group asked
