@@ -21,7 +21,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from mainwindow import CAPTION, FIRST_FIELD, main_window  # noqa: E402
-from xsession import WAIT, Check, Failure, Group, Session, run, wait_until  # noqa: E402
+from xsession import (WAIT, Check, Failure, Group, Session, phrases_in_order, run,  # noqa: E402
+                      wait_until)
 
 # Orca is done with a step once it has said what was expected and then nothing for this long.
 QUIET = 0.6
@@ -102,15 +103,6 @@ def steps(orca):
     ]
 
 
-def phrases_in_order(spoken, phrases):
-    """True when the utterances hold the phrases in this order, none split across two."""
-    text, at = "\n".join(spoken), 0
-    for phrase in phrases:
-        at = text.find(phrase, at)
-        if at < 0:
-            return False
-        at += len(phrase)
-    return True
 
 
 def quiet_after(speech, start, phrases, timeout):

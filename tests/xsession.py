@@ -843,3 +843,14 @@ class Xlib:
         text = name.value.decode(errors="replace")
         self.lib.XFree(name)
         return text
+
+
+def phrases_in_order(spoken, phrases):
+    """True when the utterances hold the phrases in this order, none split across two."""
+    text, at = "\n".join(spoken), 0
+    for phrase in phrases:
+        at = text.find(phrase, at)
+        if at < 0:
+            return False
+        at += len(phrase)
+    return True

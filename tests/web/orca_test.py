@@ -22,7 +22,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, HERE)
 from browser import Server  # noqa: E402
-from xsession import WAIT, Check, Failure, Group, Session, run, wait_until  # noqa: E402
+from xsession import (WAIT, Check, Failure, Group, Session, phrases_in_order, run,  # noqa: E402
+                      wait_until)
 
 # Orca is done with a step once it has said what was expected and then nothing for this long.
 QUIET = 0.8
@@ -38,13 +39,7 @@ def quiet_after(speech, start, phrases, timeout=WAIT):
     """What Orca said from utterance `start` on, once it has said each phrase in order and then
     nothing for QUIET."""
     def heard():
-        text, at = "\n".join(said(speech, start)), 0
-        for phrase in phrases:
-            at = text.find(phrase, at)
-            if at < 0:
-                return False
-            at += len(phrase)
-        return True
+        return phrases_in_order(said(speech, start), phrases)
 
     try:
         wait_until(f"Orca saying {phrases}", heard, timeout=timeout)
