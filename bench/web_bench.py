@@ -49,9 +49,7 @@ def first_visit(site):
     browser = Browser()
     try:
         browser.open(server.url)
-        browser.until(lambda: browser.js(
-            "return document.getElementById('offline').classList.contains('ready')"),
-            "the worker's cache")
+        browser.until_kept()
         time.sleep(1)
         return server.requests()
     finally:

@@ -94,6 +94,12 @@ class Browser:
             time.sleep(0.05)
         raise AssertionError(f"timed out waiting for {what}")
 
+    def until_kept(self):
+        """Waits until the service worker has kept every file, as the page's footer shows."""
+        self.until(lambda: self.js(
+            "return document.getElementById('offline').classList.contains('ready')"),
+            "the worker's cache")
+
     def open(self, url):
         """Loads the page and waits until it is ready to use."""
         self.driver.get(url)

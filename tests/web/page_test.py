@@ -509,9 +509,7 @@ class SiteTest(unittest.TestCase):
         browser = Browser()
         try:
             browser.open(server.url)
-            browser.until(lambda: browser.js(
-                "return document.getElementById('offline').classList.contains('ready')"),
-                "the worker's cache")
+            browser.until_kept()
             fetched = server.requests()
             self.assertEqual(sorted(set(fetched)), sorted(fetched),
                              "a file fetched twice on the first visit")
@@ -528,9 +526,7 @@ class SiteTest(unittest.TestCase):
         browser = Browser()
         try:
             browser.open(server.url)
-            browser.until(lambda: browser.js(
-                "return document.getElementById('offline').classList.contains('ready')"),
-                "the worker's cache")
+            browser.until_kept()
             index = os.path.join(folder, "index.html")
             with open(index, encoding="utf-8") as f:
                 text = f.read()
