@@ -187,34 +187,18 @@ Limbs Divide(const Limbs& u, const Limbs& v, bool& inexact)
 
 constexpr std::uint32_t powersOfTen[] = {1,      10,      100,      1000,      10000,
                                          100000, 1000000, 10000000, 100000000, 1000000000};
-constexpr std::uint32_t fiveToThe13 = 1220703125;
-constexpr int tableStep = 128;
 
-void MultiplyByPowerOfFive(Limbs& n, int exponent)
-{
-    for (; exponent >= 13; exponent -= 13)
-        MultiplyAdd(n, fiveToThe13, 0);
-    std::uint32_t rest = 1;
-    for (; exponent > 0; --exponent)
-        rest *= 5;
-    MultiplyAdd(n, rest, 0);
-}
-
-// 5^e, from a table of 5^(128 k) made once (some 300 KB) and at most ten small products.
+// 5^e by squaring, made anew on each call: a table kept for later calls would stay on the heap
+// for good, between the blocks of every later reading, and squaring costs less than reading
+// the digits it scales.
 Limbs PowerOfFive(long long exponent)
 {
-    static const std::vector<Limbs> table = [] {
-        constexpr long long largest = keptDigits - smallestLeading;
-        std::vector<Limbs> powers{Limbs{1}};
-        while (static_cast<long long>(powers.size()) * tableStep <= largest) {
-            Limbs next = powers.back();
-            MultiplyByPowerOfFive(next, tableStep);
-            powers.push_back(std::move(next));
-        }
-        return powers;
-    }();
-    Limbs power = table[static_cast<std::size_t>(exponent / tableStep)];
-    MultiplyByPowerOfFive(power, static_cast<int>(exponent % tableStep));
+    Limbs power{1};
+    for (int bit = std::bit_width(static_cast<unsigned long long>(exponent)) - 1; bit >= 0; --bit) {
+        power = Multiply(power, power);
+        if ((exponent >> bit) & 1)
+            MultiplyAdd(power, 5, 0);
+    }
     return power;
 }
 

@@ -130,6 +130,38 @@ test('memory stays at the high-water mark', async () => {
     console.log(`# memory after the largest input: ${high} bytes`);
 });
 
+// Catches state a call leaves on the heap for later ones (a table made on first use, a block
+// between free ones): memory never shrinks, so a long session of small and large calls mixed
+// must end where the largest of its calls alone takes a fresh module.
+test('a long session stays at the largest input\'s mark', async () => {
+    const bytes = fs.readFileSync(wasm);
+    const paste = '9'.repeat(1e5);
+    const large = [
+        (c) => c.generate([paste, '1', '1', paste + 'x'], '.'),
+        (c) => c.keep(paste, '.'),
+        (c) => c.leave(paste),
+        (c) => c.step(paste, 1),
+        (c) => c.peek(paste),
+    ];
+    let high = 0;
+    for (const call of large) {
+        const alone = await WyrmtallyCore.instantiate(bytes);
+        call(alone);
+        high = Math.max(high, alone.memoryBytes());
+    }
+    const core = await WyrmtallyCore.instantiate(bytes);
+    for (let round = 0; round < 200; ++round) {
+        for (let i = 0; i < 50; ++i) {
+            const cr = i % 10 === 0 ? 'abc' + i : String(i % 30 + 1);
+            core.generate([String(i % 9 + 1), '5', String(i % 99 + 1), cr], '.');
+        }
+        for (const call of large)
+            call(core);
+    }
+    assert.strictEqual(core.memoryBytes(), high);
+    console.log(`# memory after the largest input alone and after the session: ${high} bytes`);
+});
+
 // Catches a failed allocation that unwinds out of the module or leaves it broken: a text past
 // the memory's limit is refused as out of memory, and the next call works.
 test('a text too large is refused and the module goes on', async () => {
