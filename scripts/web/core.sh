@@ -17,7 +17,8 @@ case "$command" in
     exit 2
     ;;
 esac
-ensure_packages emscripten cmake ninja-build nodejs
+# shellcheck disable=SC2086
+ensure_packages $WEB_BUILD_PACKAGES nodejs
 build="$(build_dir web)"
 emscripten="$(dpkg-query -W -f='${Version}' emscripten)"
 clang="$(dpkg-query -W -f='${Version}' "$(dpkg-query -W -f='${Depends}' emscripten |
