@@ -203,6 +203,12 @@ mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts" ||
     mount --bind /dev/pts "$root/dev/pts"
 mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
 cp -L --remove-destination /etc/resolv.conf "$root/etc/resolv.conf"
+# The root reaches the network as this machine does, so it trusts what this machine trusts: the
+# authorities its administrator added (a proxy's, say) join the root's bundle.
+if [ -n "$(ls -A /usr/local/share/ca-certificates 2>/dev/null)" ]; then
+    cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+    chroot "$root" update-ca-certificates >/dev/null
+fi
 # Downloaded packages are kept between roots, as apt keeps them on a machine; the root itself
 # stays fresh. They are linked in and out rather than shared, since apt locks its folder and
 # roots may run side by side: the root's package folder is one on disk beside it, so that
@@ -227,8 +233,9 @@ chroot "$root" git -c init.defaultBranch=main -c advice.detachedHead=false \
 rm -f "$root/root/head.bundle"
 
 # A clean environment; of the caller's, only whether this is CI and how many jobs to run.
+# Node reads only its own list of authorities unless pointed at the system's.
 guest_env=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
-    LANG=C.UTF-8 CI="${CI:-}")
+    LANG=C.UTF-8 CI="${CI:-}" NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt)
 for name in TERM JOBS CMAKE_BUILD_PARALLEL_LEVEL; do
     [ -n "${!name:-}" ] && guest_env+=("$name=${!name}")
 done
