@@ -207,7 +207,8 @@ cp -L --remove-destination /etc/resolv.conf "$root/etc/resolv.conf"
 # authorities its administrator added (a proxy's, say) join the root's bundle.
 if [ -n "$(ls -A /usr/local/share/ca-certificates 2>/dev/null)" ]; then
     cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
-    chroot "$root" update-ca-certificates >/dev/null
+    chroot "$root" update-ca-certificates >/dev/null 2>&1 ||
+        echo "$0: the authorities this machine added are not in the root" >&2
 fi
 # Downloaded packages are kept between roots, as apt keeps them on a machine; the root itself
 # stays fresh. They are linked in and out rather than shared, since apt locks its folder and
