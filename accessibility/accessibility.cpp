@@ -144,13 +144,7 @@ public:
     void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
     void replaceText(int start, int end, const QString& text) override
     {
-        if (Edit()->isReadOnly())
-            return;
-        const QString old = Edit()->text();
-        const int size = static_cast<int>(old.size());
-        start = std::clamp(start, 0, size);
-        Edit()->setText(old.left(start) + text + old.mid(std::clamp(end, start, size)));
-        Edit()->setCursorPosition(start + static_cast<int>(text.size()));
+        Edit()->ReplaceText(start, end, text);
     }
 
     // UI Automation's Value pattern sets the whole text this way.
@@ -185,13 +179,6 @@ public:
     QVariant maximumValue() const override { return Spin()->MaxValue(); }
     QVariant minimumValue() const override { return Spin()->MinValue(); }
     QVariant minimumStepSize() const override { return Spin()->Increment(); }
-
-    // Edits by assistive technology replace the text, as a drop does: the field clamps at once
-    // unless the user is working in it.
-    void replaceText(int start, int end, const QString& text) override
-    {
-        Spin()->ReplaceText(start, end, text);
-    }
 
 private:
     TCSpinEdit* Spin() const { return static_cast<TCSpinEdit*>(widget()); }

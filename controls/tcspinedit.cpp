@@ -12,8 +12,6 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
-#include <algorithm>
-
 namespace {
 
 constexpr int buttonWidth = 15;
@@ -129,12 +127,7 @@ void TCSpinEdit::ReplaceText(int start, int end, const QString& text)
 {
     if (isReadOnly())
         return;
-    const QString old = this->text();
-    const int size = static_cast<int>(old.size());
-    start = std::clamp(start, 0, size);
-    end = std::clamp(end, start, size);
-    setText(old.left(start) + text + old.mid(end));
-    setCursorPosition(start + static_cast<int>(text.size()));
+    TEdit::ReplaceText(start, end, text);
     EditedFromOutside();
 }
 

@@ -44,9 +44,9 @@ public:
     void UpClick();
     void DownClick();
 
-    // Replaces the characters from start to end with `text`, as an assistive tool edits the
-    // field; offsets are kept inside the text.
-    void ReplaceText(int start, int end, const QString& text);
+    // An assistive tool's edit, as TEdit's, clamped at once unless the user is working in the
+    // field, as a drop is.
+    void ReplaceText(int start, int end, const QString& text) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -145,6 +145,18 @@ void TEdit::focusOutEvent(QFocusEvent* event)
     QLineEdit::focusOutEvent(event);
 }
 
+void TEdit::ReplaceText(int start, int end, const QString& text)
+{
+    if (isReadOnly())
+        return;
+    const QString old = this->text();
+    const int size = static_cast<int>(old.size());
+    start = std::clamp(start, 0, size);
+    end = std::clamp(end, start, size);
+    setText(old.left(start) + text + old.mid(end));
+    setCursorPosition(start + static_cast<int>(text.size()));
+}
+
 QRect TEdit::CharacterRect(int offset) const
 {
     const QString shown = text();

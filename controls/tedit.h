@@ -23,6 +23,10 @@ public:
     // Where the character at offset is drawn, in the field's coordinates; empty past the text.
     QRect CharacterRect(int offset) const;
 
+    // Replaces the characters from start to end with `text`, as an assistive tool edits the
+    // field; offsets are kept inside the text. Nothing changes in a read-only field.
+    virtual void ReplaceText(int start, int end, const QString& text);
+
     // Leaves the field if it was entered and has not been left since. Qt moves the focus
     // without telling the field when its window is inactive, and an accessibility action
     // presses a button without moving it, so a command makes sure with this.
