@@ -8,6 +8,7 @@ PROGRAM with accessibility on, drives it with real X key events, and reads names
 relations and texts from the tree. Needs Debian's python3-pyatspi (hence the system Python).
 """
 
+import contextlib
 import os
 import sys
 
@@ -44,13 +45,21 @@ def check_inputs(tree):
                               f"{value.minimumValue}..{value.maximumValue}, expected 1 in 1..99")
 
 
-def check_tree(program_path, session):
-    x = session.x
+@contextlib.contextmanager
+def on_the_bus(program_path, session):
+    """The program started, its main window and its application on the accessibility bus."""
     program = session.start(program_path)
     try:
-        window = main_window(x, program)
-        app = wait_until("the program on the accessibility bus",
-                         lambda: application(APP_NAME), program)
+        window = main_window(session.x, program)
+        yield program, window, wait_until("the program on the accessibility bus",
+                                          lambda: application(APP_NAME), program)
+    finally:
+        program.stop()
+
+
+def check_tree(program_path, session):
+    x = session.x
+    with on_the_bus(program_path, session) as (program, window, app):
         # A window, as inspectors and screen readers expect the top of a program to be.
         frame = app.getChildAtIndex(0)
         if (frame.getRole(), frame.name) != (pyatspi.ROLE_FRAME, CAPTION):
@@ -74,17 +83,11 @@ def check_tree(program_path, session):
                      if node.name == "Party size" and node.getRole() == pyatspi.ROLE_SPIN_BUTTON)
         if party.queryValue().currentValue != 2:
             raise Failure(f"Party size reads {party.queryValue().currentValue} after Up, not 2")
-    finally:
-        program.stop()
 
 
 def check_stand_ins(program_path, session):
     x = session.x
-    program = session.start(program_path)
-    try:
-        window = main_window(x, program)
-        app = wait_until("the program on the accessibility bus",
-                         lambda: application(APP_NAME), program)
+    with on_the_bus(program_path, session) as (program, window, app):
         x.click(window, *RATING)
         x.keys("ctrl+a")
         with x.clipboard(PASTED):
@@ -108,8 +111,6 @@ def check_stand_ins(program_path, session):
         if copied != REFUSED.format(PASTED):
             raise Failure(f"the box copies {copied!r}")
         x.keys("Return")
-    finally:
-        program.stop()
 
 
 CHECKS = [Group(lambda _program_path: Session("wyrmtally-a11y-test-", accessibility=True).adopt(),
