@@ -343,7 +343,9 @@ class SheetTest(unittest.TestCase):
         self.assertTrue(self.b.js("return [...document.querySelectorAll('[aria-label]')]"
                                   ".some(e => e.getAttribute('aria-label') === arguments[0])",
                                   f"Level of {name}"))
-        self.b.insert("\u0000\u0007\ud800")
+        # Typed as an editing command types it, with what the protocol cannot carry.
+        self.b.js("document.execCommand('insertText', false, 'a\\u0000\\u0007\\ud800b')")
+        name += "ab"
         self.assertEqual(s.value("Name of character 1"), name)
         self.b.js("document.querySelector(arguments[0]).value = 'A'.repeat(150);"
                   " document.querySelector(arguments[0]).dispatchEvent(new InputEvent('input',"
