@@ -4,9 +4,10 @@
 # manifest, the service worker, the notices and the source), and a zip of it beside the folder.
 #   ./web.sh          builds
 #   ./web.sh serve    builds, then serves the folder on http://127.0.0.1:8022/ to try it
-#   ./web.sh test     builds, then runs the core's tests under node and the page's in Debian's
-#                     Chromium (with axe-core, from tests/web/package-lock.json), headless,
-#                     and headed under Orca in a private X session
+#   ./web.sh test     builds, then runs the core's tests under node and the calculator's and the
+#                     party sheet's page tests in Debian's Chromium (with axe-core, from
+#                     tests/web/package-lock.json), headless, and headed under Orca in a
+#                     private X session
 #   ./web.sh bench    builds, then prints what a first visit downloads, how soon the page is
 #                     ready, the module's memory, and Lighthouse's scores, after the core's
 #                     times over a full party sheet under node (bench/sheet_bench.js)
@@ -66,7 +67,9 @@ test)
     npm_ci tests/web
     status=0
     /usr/bin/python3 tests/web/page_test.py "$build/site" || status=1
+    /usr/bin/python3 tests/web/party_test.py "$build/site" || status=1
     /usr/bin/python3 tests/web/orca_test.py "$build/site" || status=1
+    /usr/bin/python3 tests/web/party_orca_test.py "$build/site" || status=1
     exit "$status"
     ;;
 bench)
