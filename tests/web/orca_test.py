@@ -69,7 +69,7 @@ STEPS = [
 
 
 @contextlib.contextmanager
-def listening(site):
+def listening(site, page="", title="Wyrmtally for D&D"):
     with Session("wyrmtally-page-orca-", accessibility=True, screen_reader=True,
                  screen="1280x900x24") as session:
         server = Server(site)
@@ -78,14 +78,14 @@ def listening(site):
                  "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--disable-default-apps",
                  f"--user-data-dir={profile}", "--window-position=0,0",
-                 "--window-size=1280,900", "--lang=en-US", f"--app={server.url}"]
+                 "--window-size=1280,900", "--lang=en-US", f"--app={server.url}{page}"]
         if os.geteuid() == 0:
             flags.append("--no-sandbox")
         browser = session.start("/usr/bin/chromium", flags, host=True)
         speech = session.speech
         try:
             # The page is read at load; then the user starts.
-            quiet_after(speech, 0, ["Wyrmtally for D&D"], timeout=3 * WAIT)
+            quiet_after(speech, 0, [title], timeout=3 * WAIT)
             time.sleep(1)
             yield session
         finally:
