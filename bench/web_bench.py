@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The page's benchmark: what a first visit downloads, how soon the page is ready beside the same
-HTML with no program, what the module's memory comes to under a long session, and Lighthouse's
-scores on desktop and mobile.
+HTML with no program, what the module's memory comes to under a long session, how soon a full
+party sheet paints an edit, and Lighthouse's scores on desktop and mobile, for the calculator
+and the party sheet.
 
-Usage: web_bench.py BUILD_DIR [-n RUNS] [--no-lighthouse]    (./web.sh bench runs it)
+Usage: web_bench.py BUILD_DIR [-n RUNS] [--edits N] [--no-lighthouse]    (./web.sh bench runs it)
 
 "First visit" is every file the server sends whole while a fresh browser opens the page and its
 service worker installs, compressed as a server would send it (gzip -9, brotli -q 11). "Ready" is
@@ -12,6 +13,12 @@ the bare page is the same HTML and style with a one-line script that sets the sa
 are opened RUNS times, alternately, with the HTTP cache and the worker bypassed. Lighthouse
 (bench/web/node_modules, from `npm ci` in bench/web) runs Debian's Chromium headless. Figures,
 not conditions.
+
+"Edit to paint" is the party sheet at its fullest (99 characters, 99 monster groups), typed
+into with keys through the DevTools protocol in a level, an XP, a count and a CR cell in turn,
+in headless Chromium held to 2 cores: from each input event's time stamp to the end of the next
+frame's rendering (a message posted from that frame's requestAnimationFrame), median and worst,
+and the Event Timing API's duration for the same events (to the next paint, in steps of 8 ms).
 """
 
 import argparse
@@ -29,6 +36,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
 from browser import Browser, Server  # noqa: E402
+from party_test import KEY, full_sheet  # noqa: E402
 
 LIGHTHOUSE = os.path.join(HERE, "web", "node_modules", ".bin", "lighthouse")
 READY_SCRIPT = ("'use strict';\ndocument.getElementById('calculator').classList.remove('waiting');"
@@ -43,12 +51,12 @@ def compressed(path):
     return len(data), len(gzip.compress(data, 9, mtime=0)), len(brotli)
 
 
-def first_visit(site):
+def first_visit(site, page=""):
     """The paths the server sent whole on a first visit, with the worker installed."""
     server = Server(site)
     browser = Browser()
     try:
-        browser.open(server.url)
+        browser.open(server.url + page)
         browser.until_kept()
         time.sleep(1)
         return server.requests()
@@ -131,6 +139,59 @@ def memory(site):
         server.stop()
 
 
+# Each input event's time and the end of the frame after it; and the Event Timing entries.
+PAINT_PROBE = """
+window.edits = []; window.timings = [];
+const channel = new MessageChannel();
+let waiting = null;
+channel.port1.onmessage = () => { if (waiting) { waiting.paint = performance.now();
+  edits.push(waiting); waiting = null; } };
+document.addEventListener('input', event => {
+  waiting = {start: event.timeStamp};
+  requestAnimationFrame(() => channel.port2.postMessage(0));
+}, true);
+new PerformanceObserver(list => { for (const e of list.getEntries())
+  if (e.name === 'keydown' || e.name === 'keypress' || e.name === 'input' ||
+      e.name === 'beforeinput') timings.push([e.name, e.duration]); })
+  .observe({type: 'event', buffered: false, durationThreshold: 0});
+"""
+
+
+def edit_to_paint(site, edits):
+    """Each edit's time from the input event to the frame after it, in ms, and Event Timing's
+    keydown durations, over `edits` keys in a full sheet, with the browser on 2 cores."""
+    before = os.sched_getaffinity(0)
+    cores = sorted(before)[:2]
+    os.sched_setaffinity(0, cores)
+    try:
+        server = Server(site)
+        browser = Browser()
+    finally:
+        os.sched_setaffinity(0, before)
+    try:
+        browser.driver.get(server.url + "party.html")
+        browser.js("localStorage.setItem(arguments[0], arguments[1])", KEY, full_sheet())
+        browser.open(server.url + "party.html")
+        browser.js(PAINT_PROBE)
+        cells = ["Level of Hero 50", "XP of Hero 20", "Count of group 70", "CR of group 30"]
+        keys = "1234567890"
+        for n in range(edits):
+            if n % 5 == 0:
+                cell = cells[(n // 5) % len(cells)]
+                browser.js("const f = document.querySelector(arguments[0]); f.focus();"
+                           " f.select()", f'[aria-label="{cell}"]')
+            char = keys[n % len(keys)]
+            browser.key(char, f"Digit{char}", ord(char), text=char)
+            browser.until(lambda: browser.js("return edits.length") > n, "the paint", 10)
+        time.sleep(0.5)
+        times = [e["paint"] - e["start"] for e in browser.js("return edits")]
+        timings = [d for name, d in browser.js("return timings") if name == "keydown"]
+        return times, timings, os.cpu_count(), cores
+    finally:
+        browser.quit()
+        server.stop()
+
+
 def lighthouse(url, preset):
     profile = tempfile.mkdtemp(prefix="wyrmtally-lighthouse-")
     flags = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -163,23 +224,26 @@ def main():
     parser.add_argument("build")
     parser.add_argument("-n", "--runs", type=int, default=9)
     parser.add_argument("--no-lighthouse", action="store_true")
+    parser.add_argument("--edits", type=int, default=100)
     options = parser.parse_args()
     site = os.path.join(os.path.abspath(options.build), "site")
     work = tempfile.mkdtemp(prefix="wyrmtally-bench-")
     try:
-        print("First visit, bytes (raw, gzip -9, brotli -q 11), every file sent whole:")
-        sent = first_visit(site)
-        rows = []
-        for path in sent:
-            name = path.split("?", 1)[0].lstrip("/") or "index.html"
-            rows.append((name, *compressed(os.path.join(site, name))))
-        for name, raw, gz, br in rows:
-            print(f"  {name:40} {raw:8} {gz:8} {br:8}")
-        total = [sum(row[i] for row in rows) for i in (1, 2, 3)]
-        print(f"  {'all (' + str(len(rows)) + ' requests)':40} {total[0]:8} {total[1]:8} "
-              f"{total[2]:8}   (goal: at most 150 kB with gzip)")
-        repeated = sorted({name for name, *_ in rows if [r[0] for r in rows].count(name) > 1})
-        print(f"  fetched twice: {', '.join(repeated) or 'none'}")
+        for page, title in (("", "the calculator"), ("party.html", "the party sheet")):
+            print(f"First visit to {title}, bytes (raw, gzip -9, brotli -q 11), every file "
+                  "sent whole:")
+            sent = first_visit(site, page)
+            rows = []
+            for path in sent:
+                name = path.split("?", 1)[0].lstrip("/") or "index.html"
+                rows.append((name, *compressed(os.path.join(site, name))))
+            for name, raw, gz, br in rows:
+                print(f"  {name:40} {raw:8} {gz:8} {br:8}")
+            total = [sum(row[i] for row in rows) for i in (1, 2, 3)]
+            print(f"  {'all (' + str(len(rows)) + ' requests)':40} {total[0]:8} {total[1]:8} "
+                  f"{total[2]:8}   (goal: at most 150 kB with gzip)")
+            repeated = sorted({name for name, *_ in rows if [r[0] for r in rows].count(name) > 1})
+            print(f"  fetched twice: {', '.join(repeated) or 'none'}\n")
 
         shutil.copytree(site, os.path.join(work, "site"))
         bare_copy(site, os.path.join(work, "bare"))
@@ -204,12 +268,23 @@ def main():
         for count, size in zip((1, 100, 200), pastes):
             print(f"  then pastes of 10^5 characters, after the {count:<3}          {size:12}")
 
+        times, timings, cpus, cores = edit_to_paint(site, options.edits)
+        print(f"\nA full party sheet (99 characters × 99 groups), edit to paint, ms, over "
+              f"{len(times)} keys, Chromium on cores {cores} of {cpus}:")
+        print(f"  input event to the frame after it   median {statistics.median(times):6.1f}"
+              f"   worst {max(times):6.1f}   (goal: within one frame, 16.7)")
+        if timings:
+            print(f"  Event Timing, keydown to next paint median {statistics.median(timings):6.1f}"
+                  f"   worst {max(timings):6.1f}")
+
         if not options.no_lighthouse:
             server = Server(site)
             try:
-                for preset in ("desktop", "mobile"):
-                    scores, below, tti = lighthouse(server.url, preset)
-                    print(f"\nLighthouse, {preset}: " + ", ".join(
+                for (page, title), preset in ((p, q) for p in (("", "calculator"),
+                                                               ("party.html", "party sheet"))
+                                              for q in ("desktop", "mobile")):
+                    scores, below, tti = lighthouse(server.url + page, preset)
+                    print(f"\nLighthouse, {title}, {preset}: " + ", ".join(
                         f"{name} {score}" for name, score in scores.items())
                         + f"; time to interactive {tti:.0f} ms")
                     for audit, score in below:

@@ -163,13 +163,13 @@
 
     // Rows.
 
-    const newCharacter = () => {
-      const cells = R.makeCharacter();
+    const newCharacter = row => {
+      const cells = R.makeCharacter(row);
       cells.shown = null;
       return cells;
     };
-    const newGroup = () => {
-      const cells = R.makeGroup();
+    const newGroup = row => {
+      const cells = R.makeGroup(row);
       cells.separator = separator;
       cells.read = null;
       cells.pending = false;
@@ -366,8 +366,45 @@
         keepingLine.append(button);
       }
     };
+    // A keystroke's sheet is kept right after the frame that shows it, so the writing is not
+    // in the way of the paint; a closing page or a command keeps it at once.
+    let soon = 0;
+    let soonField = null;
+    const keepSoon = field => {
+      if (soon && soonField !== field)
+        soonField = null;
+      else if (!soon)
+        soonField = field;
+      if (soon)
+        return;
+      soon = requestAnimationFrame(() => {
+        soon = setTimeout(() => {
+          soon = 0;
+          save();
+        }, 0);
+      });
+    };
+    const flush = () => {
+      if (!soon)
+        return false;
+      cancelAnimationFrame(soon);
+      clearTimeout(soon);
+      soon = 0;
+      save();
+      return true;
+    };
+    window.addEventListener('pagehide', flush);
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden')
+        flush();
+    });
     let fullSaid = false;
     const save = () => {
+      if (soon) {
+        cancelAnimationFrame(soon);
+        clearTimeout(soon);
+        soon = 0;
+      }
       const text = guarded(() => core.writeSheet(sheet()), null);
       if (text === null)
         return;
@@ -429,7 +466,7 @@
         lastEdit = character ? {character} : group ? {group} : lastEdit;
       typing = true;
       refresh(false);
-      save();
+      keepSoon(field);
       clearTimeout(pause);
       pause = setTimeout(settle, PAUSE);
     };
@@ -830,7 +867,16 @@
     });
 
     // Another tab's change shows here; the cell being worked in keeps its text.
-    keeping.listen((state, lost) => {
+    keeping.listen((state, replaced) => {
+      // An edit not yet kept here is replaced as surely as a kept one, but for the cell being
+      // typed in, which keeps its text below.
+      const lost = replaced ||
+        (soon !== 0 && state.state === 'ok' && soonField !== document.activeElement);
+      if (soon) {
+        cancelAnimationFrame(soon);
+        clearTimeout(soon);
+        soon = 0;
+      }
       if (state.state === 'newer') {
         freeze();
         return;
@@ -882,6 +928,12 @@
       awardedMark = keeping.awarded();
       refresh(true);
     });
+
+    // The page holds a new sheet's rows already.
+    for (const row of characterBody.rows)
+      characters.push(newCharacter(row));
+    for (const row of groupBody.rows)
+      groups.push(newGroup(row));
 
     // The sheet kept here, or a new one.
 

@@ -36,13 +36,11 @@
 
   let described = 0;
 
-  const makeCharacter = () => {
-    const row = byId('character-row').content.firstElementChild.cloneNode(true);
-    return parts(row, CHARACTER);
-  };
+  // A row from its template, or one the page holds already.
+  const makeCharacter = (row = byId('character-row').content.firstElementChild.cloneNode(true)) =>
+    parts(row, CHARACTER);
 
-  const makeGroup = () => {
-    const row = byId('group-row').content.firstElementChild.cloneNode(true);
+  const makeGroup = (row = byId('group-row').content.firstElementChild.cloneNode(true)) => {
     const found = parts(row, GROUP);
     found.refusalWhole = found['refusal-whole'];
     found.refusalWhole.id = `refusal-${++described}`;
