@@ -153,7 +153,6 @@
     const groups = [];      // each: the row's cells, the separator its CR was typed with, its read
     let lastAward = null;
     let readOnly = false;
-    let typing = false;     // an edit since the last pause
     let lastEdit = null;    // {character} or {group}: what the pause announces
     let latest = null;      // the core's last answer
 
@@ -464,7 +463,6 @@
       }
       if (how !== 'left' || !lastEdit)
         lastEdit = character ? {character} : group ? {group} : lastEdit;
-      typing = true;
       refresh(false);
       keepSoon(field);
       clearTimeout(pause);
@@ -472,7 +470,6 @@
     };
 
     const settle = () => {
-      typing = false;
       for (const cells of groups)
         cells.pending = false;
       refresh(true);
@@ -495,7 +492,7 @@
       setTimeout(() => { announcement.textContent = spoken; }, 50);
     };
 
-    const personOf = i => R.capital(R.who(characters[i].name.value, i + 1));
+    const personOf = i => R.person(characters[i].name.value, i + 1);
     const characterResult = i => {
       const r = latest.characters[i];
       const person = personOf(i);
@@ -602,7 +599,7 @@
         const back = insert(Math.min(at, list.length), values);
         changedRows();
         focusRow(back);
-        return `${R.capital(name)} is back.`;
+        return `Put back: ${name}.`;
       });
     };
 
@@ -644,9 +641,10 @@
       const run = undoing;
       if (!run || readOnly)
         return;
-      tell(run() || '', null);
-      if (lastAward && !undoing)
-        offerAwardUndo('');
+      const text = run() || '';
+      tell(text, null);
+      if (lastAward && !undoing && lastAward.characters.length === characters.length)
+        offerAwardUndo(text);
     });
 
     // Award: leaves the focused cell first, as Generate does; then adds each present share.
@@ -675,9 +673,12 @@
 
     const offerAwardUndo = text => {
       tell(text, () => {
-        const back = guarded(() => core.undoAward(question(), lastAward), null);
-        if (!back)
+        const back = guarded(() => core.undoAward(question(), lastAward), OUT_OF_MEMORY);
+        if (back === OUT_OF_MEMORY)
           return OUT_OF_MEMORY;
+        if (!back)
+          return 'The award can’t be taken back any more: characters were added or removed ' +
+            'since.';
         writeBack(back);
         lastAward = null;
         awardedMark = null;

@@ -54,17 +54,19 @@
     return trimmed ? trimmed : `character ${n}`;
   };
   const capital = text => text.charAt(0).toUpperCase() + text.slice(1);
+  // The same at the start of a sentence: the name as typed, else "Character n".
+  const person = (name, n) => name.trim() || `Character ${n}`;
 
   const nameCharacter = (cells, n) => {
-    const person = who(cells.name.value, n);
+    const whom = who(cells.name.value, n);
     attribute(cells.name, 'aria-label', `Name of character ${n}`);
-    attribute(cells.level, 'aria-label', `Level of ${person}`);
-    attribute(cells.xp, 'aria-label', `XP of ${person}`);
-    attribute(cells.present, 'aria-label', `${capital(person)} is present`);
-    attribute(cells.remove, 'aria-label', `Remove ${person}`);
-    attribute(cells.up, 'aria-label', `Increase Level of ${person}`);
-    attribute(cells.down, 'aria-label', `Decrease Level of ${person}`);
-    return person;
+    attribute(cells.level, 'aria-label', `Level of ${whom}`);
+    attribute(cells.xp, 'aria-label', `XP of ${whom}`);
+    attribute(cells.present, 'aria-label', `${person(cells.name.value, n)} is present`);
+    attribute(cells.remove, 'aria-label', `Remove ${whom}`);
+    attribute(cells.up, 'aria-label', `Increase Level of ${whom}`);
+    attribute(cells.down, 'aria-label', `Decrease Level of ${whom}`);
+    return whom;
   };
 
   const nameGroup = (cells, n) => {
@@ -315,6 +317,6 @@
     : written === null || written === undefined ? [] : [written];
 
   root.WyrmtallyPartyRows = Object.freeze({
-    put, attribute, makeCharacter, makeGroup, who, capital, nameCharacter, nameGroup, cut, Cells,
+    put, attribute, makeCharacter, makeGroup, who, person, capital, nameCharacter, nameGroup, cut, Cells,
   });
 })(globalThis);
