@@ -4,6 +4,7 @@
 #include "core/generate.h"
 #include "core/namecellrules.h"
 #include "core/sheet.h"
+#include "core/sheetsummary.h"
 #include "core/xpcellrules.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +386,41 @@ TEST(Cells, XPReadAndLeave)
     EXPECT_EQ(r.characters[0].level, 99);
     EXPECT_EQ(Shown(r.characters[0].encounter), "1");
     EXPECT_EQ(Shown(r.characters[0].xpAfter), "8");
+}
+
+// Catches a summary that is not what the sheet shows: a row's share, total or level reached,
+// an absent or failing character, a CR read with the wrong separator or pasted into the chat
+// with its control characters.
+TEST(Sheet, Summary)
+{
+    SheetFile sheet;
+    sheet.characters = {{u"Aria", u"5", u"", true},
+                        {u"", u"1", u"999", true},
+                        {u"Bram", u"5", u"", false},
+                        {u"", u"5", u"14900", true},
+                        {u"Cato", u"1", u"", true}};
+    sheet.groups = {{u"4", u"0,5", u','}, {u"1", u"2", u'.'}};
+    EXPECT_EQ(Narrow(SheetSummary(sheet)), "Encounter: 4 monsters of CR 0,5, 1 monster of CR 2\n"
+                                           "Aria, level 5: 259 XP, 10259 in all\n"
+                                           "Character 2, level 1: 300 XP, 1299 in all, reaches "
+                                           "level 2\n"
+                                           "Bram, level 5: absent\n"
+                                           "Character 4, level 5: 259 XP, 15159 in all, reaches "
+                                           "level 6\n"
+                                           "Cato, level 1: 300 XP, 300 in all\n"
+                                           "Total awarded: 1118 XP\n");
+    sheet.characters = {{u"", u"1", u"0", true}};
+    sheet.groups = {{u"1", u"5", u'.'},
+                    {u"x", std::u16string(u"x\u0000\xd800"sv) + std::u16string(50, u'9'), u'.'}};
+    EXPECT_EQ(SheetSummary(sheet), u"Encounter: 1 monster of CR 5, 1 monster of CR x" +
+                                       std::u16string(39, u'9') +
+                                       u"\u2026\nCharacter 1, level 1: no share (the CR of group "
+                                       u"2 is not a number)\n");
+    sheet.groups.pop_back();
+    EXPECT_EQ(Narrow(SheetSummary(sheet)), "Encounter: 1 monster of CR 5\n"
+                                           "Character 1, level 1: 2652 XP, 2652 in all, reaches "
+                                           "level 2\n"
+                                           "Total awarded: 2652 XP\n");
 }
 
 } // namespace

@@ -178,6 +178,12 @@ test('writeSheet and readSheet', async () => {
     assert.deepStrictEqual(newer.sheet, sheet);
     assert.strictEqual(core.writeSheet(Object.assign({}, sheet, {
         characters: Array(100).fill(sheet.characters[1]) })), null);
+    // Copy's text, from the same sheet: the German CR read with its comma.
+    assert.strictEqual(core.summary(sheet),
+                       'Encounter: 4 monsters of CR 0,5, 1 monster of CR 12 \n' +
+                       '\ud83d\udc09 "Wyrm" \\ <b>, level 5: no share (the CR of group 2 is not a ' +
+                       'number)\n' +
+                       'Character 2, level 1: absent\n');
     const long = Object.assign({}, sheet, { groups: [{ count: '1', cr: '7'.repeat(4e6) + 'x',
                                                        separator: '.' }] });
     assert.strictEqual(core.readSheet(core.writeSheet(long)).sheet.groups[0].cr, long.groups[0].cr);
