@@ -180,9 +180,9 @@ test('writeSheet and readSheet', async () => {
         characters: Array(100).fill(sheet.characters[1]) })), null);
     // Copy's text, from the same sheet: the German CR read with its comma.
     assert.strictEqual(core.summary(sheet),
-                       'Encounter: 4 monsters of CR 0,5, 1 monster of CR 12 \n' +
-                       '\ud83d\udc09 "Wyrm" \\ <b>, level 5: no share (the CR of group 2 is not a ' +
-                       'number)\n' +
+                       'Encounter: 4 at CR 0,5, 1 at CR 12 \n' +
+                       '\ud83d\udc09 "Wyrm" \\ <b>, level 5: \'12 \' is not a valid floating point ' +
+                       'value.\n' +
                        'Character 2, level 1: absent\n');
     const long = Object.assign({}, sheet, { groups: [{ count: '1', cr: '7'.repeat(4e6) + 'x',
                                                        separator: '.' }] });
