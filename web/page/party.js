@@ -746,35 +746,20 @@
 
     // Copy: a plain-text summary for the group's chat.
 
+    // The summary's words are the core's, the same on every face.
     const summaryText = () => {
       cellsHandler.leaveFocused();
       clearTimeout(pause);
       settle();
-      if (!latest)
-        return null;
-      const encounter = groups.map(cells => `${guarded(() => core.peek(cells.count.value), 1)}` +
-                                   ` at CR ${cells.cr.value.trim()}`).join(', ');
-      const lines = [`Encounter: ${encounter}`];
-      latest.characters.forEach((r, i) => {
-        const lead = `${personOf(i)}, level ${r.level}`;
-        if (!characters[i].present.checked)
-          lines.push(`${lead}: absent`);
-        else if (r.error)
-          lines.push(`${lead}: ${r.error}`);
-        else
-          lines.push(`${lead}: share ${r.share}, new total ${r.xpAfter}` +
-                     (r.levelAfter !== null && r.levelAfter > r.level ?
-                       `, reaches level ${r.levelAfter}` : ''));
-      });
-      if (latest.total !== null)
-        lines.push(`Total awarded: ${latest.total}`);
-      return lines.join('\n') + '\n';
+      return guarded(() => core.summary(sheet()), null);
     };
 
     byId('copy').addEventListener('click', () => {
       const text = summaryText();
-      if (text === null)
+      if (text === null) {
+        tellMoved(OUT_OF_MEMORY);
         return;
+      }
       if (!navigator.clipboard) {
         tellMoved('This browser gives the page no clipboard.');
         return;
