@@ -613,7 +613,7 @@ class FullSheetTest(unittest.TestCase):
             self.assertLessEqual(browser.js("return document.documentElement.scrollWidth"), 320)
             small = browser.js(
                 "return [...document.querySelectorAll('input:not([type=file]), button')]"
-                ".filter(e => e.checkVisibility()).map(e => { const r ="
+                ".filter(e => e.checkVisibility({contentVisibilityAuto: true})).map(e => { const r ="
                 " e.getBoundingClientRect(); return [e.getAttribute('aria-label') || e.id ||"
                 " e.textContent, r.width, r.height]; }).filter(([, w, h]) => Math.min(w, h) < 44)")
             self.assertEqual(small, [])

@@ -98,6 +98,17 @@
       if (text === this.written)
         return 'kept';
       try {
+        // A newer version's copy written since this tab last looked is never written over,
+        // even before its storage event has come.
+        const now = this.storage.getItem(KEY);
+        if (now !== null && now !== this.written && this.core.readSheet(now).status === 'newer') {
+          this.frozen = true;
+          return 'frozen';
+        }
+      } catch {
+        // Unreadable here: the write below says what the storage does.
+      }
+      try {
         this.storage.setItem(KEY, text);
       } catch {
         this.full = true;
