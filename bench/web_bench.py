@@ -157,9 +157,10 @@ new PerformanceObserver(list => { for (const e of list.getEntries())
 """
 
 
-def edit_to_paint(site, edits):
+def edit_to_paint(site, edits, calculator=False):
     """Each edit's time from the input event to the frame after it, in ms, and Event Timing's
-    keydown durations, over `edits` keys in a full sheet, with the browser on 2 cores."""
+    keydown durations, over `edits` keys in a full sheet (or the calculator's CR field, for
+    comparison), with the browser on 2 cores."""
     before = os.sched_getaffinity(0)
     cores = sorted(before)[:2]
     os.sched_setaffinity(0, cores)
@@ -169,17 +170,22 @@ def edit_to_paint(site, edits):
     finally:
         os.sched_setaffinity(0, before)
     try:
-        browser.driver.get(server.url + "party.html")
-        browser.js("localStorage.setItem(arguments[0], arguments[1])", KEY, full_sheet())
-        browser.open(server.url + "party.html")
+        if calculator:
+            browser.open(server.url)
+            cells = ["Challenge rating"]
+        else:
+            browser.driver.get(server.url + "party.html")
+            browser.js("localStorage.setItem(arguments[0], arguments[1])", KEY, full_sheet())
+            browser.open(server.url + "party.html")
+            cells = ["Level of Hero 50", "XP of Hero 20", "Count of group 70", "CR of group 30"]
         browser.js(PAINT_PROBE)
-        cells = ["Level of Hero 50", "XP of Hero 20", "Count of group 70", "CR of group 30"]
         keys = "1234567890"
         for n in range(edits):
             if n % 5 == 0:
                 cell = cells[(n // 5) % len(cells)]
-                browser.js("const f = document.querySelector(arguments[0]); f.focus();"
-                           " f.select()", f'[aria-label="{cell}"]')
+                browser.js("const f = document.querySelector(arguments[0]) ||"
+                           " document.getElementById('Edit1'); f.focus(); f.select()",
+                           f'[aria-label="{cell}"]')
             char = keys[n % len(keys)]
             browser.key(char, f"Digit{char}", ord(char), text=char)
             browser.until(lambda: browser.js("return edits.length") > n, "the paint", 10)
@@ -271,10 +277,17 @@ def main():
         times, timings, cpus, cores = edit_to_paint(site, options.edits)
         print(f"\nA full party sheet (99 characters × 99 groups), edit to paint, ms, over "
               f"{len(times)} keys, Chromium on cores {cores} of {cpus}:")
-        print(f"  input event to the frame after it   median {statistics.median(times):6.1f}"
+        print(f"  input event to the frame after it    median {statistics.median(times):6.1f}"
               f"   worst {max(times):6.1f}   (goal: within one frame, 16.7)")
         if timings:
-            print(f"  Event Timing, keydown to next paint median {statistics.median(timings):6.1f}"
+            print(f"  Event Timing, keydown to next paint  median {statistics.median(timings):6.1f}"
+                  f"   worst {max(timings):6.1f}")
+        times, timings, *_ = edit_to_paint(site, options.edits, calculator=True)
+        print("  the calculator's CR field, the same way, for comparison:")
+        print(f"  input event to the frame after it    median {statistics.median(times):6.1f}"
+              f"   worst {max(times):6.1f}")
+        if timings:
+            print(f"  Event Timing, keydown to next paint  median {statistics.median(timings):6.1f}"
                   f"   worst {max(timings):6.1f}")
 
         if not options.no_lighthouse:
