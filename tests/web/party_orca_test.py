@@ -30,7 +30,10 @@ STEPS = [
     ("Space removes it; the next row's Remove has the focus", ("space",),
      ["Removed character 1."]),
     ("two more removed", ("space",), ["Remove character 1"]),
-    ("the last row stays", ("space",), ["Name of character 1"]),
+    # The focus then goes to the last row's first field (party_test checks it); Orca reads
+    # that move only at times, so this step waits for quiet alone, and the next checks where
+    # the focus is.
+    ("the last row stays", ("space",), []),
     ("Tab to the CR", ("Tab",) * 6, ["CR of group 1"]),
 ]
 

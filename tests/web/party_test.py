@@ -321,14 +321,15 @@ class SheetTest(unittest.TestCase):
         self.assertEqual((s.count("groups"), s.focused()), (2, "Count of group 2"))
         s.press(s.field("Remove Bo"))
         self.assertEqual(s.count("characters"), 4)
+        self.assertEqual(s.focused(), "Remove character 2")
         self.assertEqual(s.text("#done"), "Removed Bo.")
         s.press("#undo")
         self.assertEqual(s.value("Name of character 2"), "Bo")
         self.assertEqual(s.count("characters"), 5)
         # The last row stays.
-        for n in range(2, 0, -1):
-            s.press(s.field(f"Remove group {n}"))
+        s.press(s.field("Remove group 2"))
         self.assertEqual(s.count("groups"), 1)
+        self.assertEqual(s.focused(), "Count of group 1")
         self.assertTrue(self.b.js("return document.querySelector(arguments[0]).disabled",
                                   s.field("Remove group 1")))
 

@@ -587,12 +587,14 @@
       const at = list.indexOf(cells);
       const values = valuesOf(cells);
       const name = what(at);
+      // The focus moves on first, so that it never falls to the page: to the next row's Remove,
+      // or, where that row is the last and keeps its Remove shut, to its first field.
+      const next = list[at + 1] || list[at - 1];
+      (list.length === 2 ? next.row.querySelector('input') : next.remove).focus();
       list.splice(at, 1);
       cells.row.remove();
       renumber();
       changedRows();
-      const next = list[at] || list[at - 1];
-      next.remove.disabled ? focusRow(next) : next.remove.focus();
       tell(`Removed ${name}.`, () => {
         if (list.length >= MOST)
           return `There are ${MOST} rows already.`;
