@@ -11,7 +11,8 @@ service worker installs, compressed as a server would send it (gzip -9, brotli -
 the time from the start of the navigation to the page's ready mark, once the core answers;
 the bare page is the same HTML and style with a one-line script that sets the same mark. Both
 are opened RUNS times, alternately, with the HTTP cache and the worker bypassed. Lighthouse
-(bench/web/node_modules, from `npm ci` in bench/web) runs Debian's Chromium headless. Figures,
+(bench/web/node_modules, from `npm ci` in bench/web) runs Debian's Chromium headless, on the
+site served with gzip as most hosts serve it. Figures,
 not conditions.
 
 "Edit to paint" is the party sheet at its fullest (99 characters, 99 monster groups), typed
@@ -22,7 +23,10 @@ and the Event Timing API's duration for the same events (to the next paint, in s
 """
 
 import argparse
+import functools
 import gzip
+import http.server
+import io
 import json
 import os
 import re
@@ -31,10 +35,12 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
+import serve  # noqa: E402
 from browser import Browser, Server  # noqa: E402
 from party_test import KEY, full_sheet  # noqa: E402
 
@@ -198,6 +204,38 @@ def edit_to_paint(site, edits, calculator=False):
         server.stop()
 
 
+class Compressing(serve.Handler):
+    """The site as a host that compresses its texts serves it (gzip, as most do), for
+    Lighthouse, which counts what crosses the network."""
+
+    def send_head(self):
+        name = self.path.split("?", 1)[0]
+        if "gzip" not in self.headers.get("Accept-Encoding", "") or not name.endswith(
+                (".html", ".js", ".css", ".webmanifest", ".txt", ".svg", ".wasm", "/")):
+            return super().send_head()
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, "index.html")
+        try:
+            with open(path, "rb") as f:
+                data = gzip.compress(f.read(), 9, mtime=0)
+        except OSError:
+            return super().send_head()
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        return io.BytesIO(data)
+
+
+def compressing_server(site):
+    handler = functools.partial(Compressing, directory=site, sent=None)
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    return httpd, f"http://127.0.0.1:{httpd.server_address[1]}/"
+
+
 def lighthouse(url, preset):
     profile = tempfile.mkdtemp(prefix="wyrmtally-lighthouse-")
     flags = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -291,19 +329,25 @@ def main():
                   f"   worst {max(timings):6.1f}")
 
         if not options.no_lighthouse:
-            server = Server(site)
+            httpd, url = compressing_server(site)
             try:
                 for (page, title), preset in ((p, q) for p in (("", "calculator"),
                                                                ("party.html", "party sheet"))
                                               for q in ("desktop", "mobile")):
-                    scores, below, tti = lighthouse(server.url + page, preset)
+                    try:
+                        scores, below, tti = lighthouse(url + page, preset)
+                    except subprocess.CalledProcessError as failure:
+                        print(f"\nLighthouse, {title}, {preset}: failed: "
+                              f"{failure.stderr.strip()[-400:]}")
+                        continue
                     print(f"\nLighthouse, {title}, {preset}: " + ", ".join(
                         f"{name} {score}" for name, score in scores.items())
                         + f"; time to interactive {tti:.0f} ms")
                     for audit, score in below:
                         print(f"  below full marks: {audit} ({score})")
             finally:
-                server.stop()
+                httpd.shutdown()
+                httpd.server_close()
     finally:
         shutil.rmtree(work)
     return 0

@@ -35,9 +35,11 @@ EMSCRIPTEN_COPYRIGHT = "/usr/share/doc/emscripten/copyright"
 # library and its run-time support, under emscripten's own terms.
 EMSCRIPTEN_PARTS = ["*", "system/lib/libc/musl/*", "system/lib/libcxx/*",
                     "system/lib/libcxxabi/*", "system/lib/compiler-rt/*"]
-# The party sheet's page and the files it loads beside the calculator's.
+# The party sheet's page, and what it loads beside the core: one style, the calculator's and its
+# own, and one script of its three, in this order, so that its first visit waits on two files.
 PARTY_PAGE = "party.html"
-PARTY_FILES = ["party.css", "partykeeping.js", "partyrows.js", "party.js"]
+PARTY_STYLE = ["page.css", "party.css"]
+PARTY_SCRIPTS = ["partykeeping.js", "partyrows.js", "party.js"]
 INSTALL_ICONS = ["icons/wyrmtally-192.png", "icons/wyrmtally-512.png"]
 # Names of the form "@name@" in the page's files stand for the hashed name of that file.
 REFERENCE = re.compile(r"@([A-Za-z0-9_./-]+\.[a-z]+)@")
@@ -123,7 +125,8 @@ def main():
         "core.wasm": read(o.core_wasm),
         "page.js": read(os.path.join(o.page, "page.js")),
         "page.css": read(os.path.join(o.page, "page.css")),
-        **{name: read(os.path.join(o.page, name)) for name in PARTY_FILES},
+        "party.css": b"\n".join(read(os.path.join(o.page, name)) for name in PARTY_STYLE),
+        "party.js": b"\n".join(read(os.path.join(o.page, name)) for name in PARTY_SCRIPTS),
         "icons/wyrmtally-192.png": read(os.path.join(o.page, "icons", "wyrmtally-192.png")),
         "icons/wyrmtally-512.png": read(os.path.join(o.page, "icons", "wyrmtally-512.png")),
         "icons/wyrmtally-32.png": read(os.path.join(o.icons, "hicolor/32x32/apps/wyrmtally.png")),

@@ -318,7 +318,10 @@
         R.attribute(cells.cr, 'aria-invalid', shown ? 'true' : null);
         cells.row.classList.toggle('failed', !!shown);
       });
-      R.attribute(cells.count, 'aria-valuenow', String(guarded(() => core.peek(cells.count.value), 1)));
+      const count = cells.count.value;
+      if (cells.peeked?.text !== count)
+        cells.peeked = {text: count, value: String(guarded(() => core.peek(count), 1))};
+      R.attribute(cells.count, 'aria-valuenow', cells.peeked.value);
     };
 
     const refresh = settled => {
