@@ -22,6 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, HERE)
 from browser import Server  # noqa: E402
+from windowtexts import TEXTS, results_said  # noqa: E402
 from xsession import (WAIT, Check, Failure, Group, Session, phrases_in_order, run,  # noqa: E402
                       wait_until)
 
@@ -59,12 +60,12 @@ STEPS = [
     ("Tab to Party level", ("Tab",), ["Party level", "1"]),
     ("Tab to Monster count", ("Tab",), ["Monster count", "1"]),
     ("Tab to Challenge rating", ("Tab",), ["Challenge rating", "1"]),
-    ("Tab to Generate", ("Tab",), ["Generate"]),
-    ("Space on Generate speaks the results", ("space",), ["Total XP: 300, For each: 300"]),
-    ("Space again: heard again", ("space",), ["Total XP: 300, For each: 300"]),
+    ("Tab to Generate", ("Tab",), [TEXTS["Button1"]]),
+    ("Space on Generate speaks the results", ("space",), [results_said(300, 300)]),
+    ("Space again: heard again", ("space",), [results_said(300, 300)]),
     ("back to Challenge rating, type x", ("shift+Tab", "x"), ["Challenge rating"]),
     ("the error box reads its message", ("Tab", "space"),
-     ["Wyrmtally", "'x' is not a valid floating point value.", "OK"]),
+     [TEXTS["Application"], "'x' is not a valid floating point value.", "OK"]),
 ]
 
 
@@ -85,7 +86,7 @@ def listening(site):
         speech = session.speech
         try:
             # The page is read at load; then the user starts.
-            quiet_after(speech, 0, ["Wyrmtally for D&D"], timeout=3 * WAIT)
+            quiet_after(speech, 0, [TEXTS["Form1"]], timeout=3 * WAIT)
             time.sleep(1)
             yield session
         finally:
