@@ -16,7 +16,8 @@ namespace {
 
 // Qt's undo history records each character removed or inserted, in 16 bytes, and clearing it
 // keeps the room it once took: the room this bound lets it reach (with the largest edit made at
-// once) is what the field holds on to, so it is kept small. Typing by hand never comes near.
+// once, which is always kept) is what the field holds on to, so it is kept small. Typing by
+// hand never comes near.
 constexpr qsizetype historyBound = 16 * 1024;
 
 void Unheard(QAccessibleEvent*) {}
@@ -32,23 +33,32 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
         if (!std::exchange(edited_, false))
             recorded_ = 0;
         length_ = text.size();
+        // Shared with the field's own text until the next edit changes it.
+        current_ = text;
     });
     // Told after the edit's own change of text, so an edit finds the selection it replaced.
     connect(this, &QLineEdit::selectionChanged, this, [this] { selected_ = selectionLength(); });
 }
 
 // One edit replaces a stretch of text: the selection, what an input method replaces, or what
-// a deletion shrank the text by. An undo is counted as an edit, which only clears sooner.
+// a deletion shrank the text by. An undo records nothing: it steps back along the history,
+// which keeps what it undid for a redo. A redo is counted as an edit, which only clears sooner.
 void TEdit::Edited(const QString& text)
 {
     const qsizetype removed =
         std::max({qsizetype{selected_}, qsizetype{replaced_}, length_ - text.size()});
     const qsizetype inserted = std::max<qsizetype>(text.size() - (length_ - removed), 0);
-    recorded_ += removed + inserted + 1; // and the step that parts it from the edit before
+    if (!isRedoAvailable())
+        recorded_ += removed + inserted + 1; // and the step that parts it from the edit before
     edited_ = true;
+    if (recorded_ <= historyBound)
+        return;
+    // The text this edit started from, which the kept step leads back to. Until this edit
+    // Qt shares it with the field, so keeping it costs nothing more.
+    before_ = current_;
     // Once the edit is done, whichever way it came (a key, the menu, a drop, an input method,
     // an assistive tool): Qt is still in the middle of it here.
-    if (recorded_ > historyBound && !std::exchange(clearQueued_, true))
+    if (!std::exchange(clearQueued_, true))
         QMetaObject::invokeMethod(this, &TEdit::ClearHistory, Qt::QueuedConnection);
 }
 
@@ -60,23 +70,43 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event)
     composing_ = !event->preeditString().isEmpty();
 }
 
-// Setting the text clears the history. The same text, caret and selection are set back, so
-// nothing changes that anyone could see or hear: no signal, and no accessibility event, which
-// a screen reader would take for the whole text deleted and typed again.
+// Setting the text clears the history; the latest edit is then made again as its one step, so
+// that a mistaken paste can always be undone. The same text, caret and selection are set back,
+// so nothing changes that anyone could see or hear: no signal, and no accessibility event,
+// which a screen reader would take for the whole text deleted and typed again.
 void TEdit::ClearHistory()
 {
     clearQueued_ = false;
+    const QString before = std::exchange(before_, QString());
     // Setting the text would end what is being composed; the next edit comes back here.
     if (composing_ || recorded_ <= historyBound)
         return;
-    recorded_ = 0;
+    const QString after = text();
+    // The stretch the edit replaced: what lies between the longest start and end the two
+    // texts share.
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shorter && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    const qsizetype removed = before.size() - head - tail;
+    const QString inserted = after.mid(head, after.size() - head - tail);
+    recorded_ = removed + inserted.size() + 1;
     const int cursor = cursorPosition();
     const int start = selectionStart();
     const int length = selectionLength();
     const bool modified = isModified();
     const QSignalBlocker quiet(this);
     const QAccessible::UpdateHandler heard = QAccessible::installUpdateHandler(Unheard);
-    setText(text());
+    setText(before);
+    setSelection(static_cast<int>(head), static_cast<int>(removed));
+    insert(inserted);
+    // A move of the caret parts the kept step from the next edit, as Qt parts a paste.
+    setCursorPosition(cursorPosition() == 0 ? static_cast<int>(after.size()) : 0);
+    current_ = text();
     if (length > 0) {
         const int anchor = cursor == start ? start + length : start;
         setSelection(anchor, cursor - anchor);

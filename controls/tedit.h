@@ -5,8 +5,8 @@
 // A single-line edit box that selects its whole text when entered other than by a left
 // mouse click inside it. It is left when the focus moves to another control of its window,
 // not when the window loses activation or a menu opens. Its undo history is bounded: an edit
-// that takes it past the bound clears it, leaving the text, the caret and the selection as
-// they were, unheard by assistive technology.
+// that takes it past the bound clears all but that edit, which Ctrl+Z still takes back,
+// leaving the text, the caret and the selection as they were, unheard by assistive technology.
 class TEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE setParentColor)
@@ -58,6 +58,10 @@ private:
     // What Qt's undo history holds, counted as it records an edit: each character removed
     // and each inserted, since the history was last cleared.
     qsizetype recorded_ = 0;
+    // The text as last changed, and the text the latest edit started from while the history
+    // waits to be cleared down to that edit.
+    QString current_;
+    QString before_;
     qsizetype length_ = 0;
     int selected_ = 0;
     int replaced_ = 0;

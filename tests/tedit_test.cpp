@@ -84,14 +84,47 @@ private slots:
         QCOMPARE(edit_->text(), QStringLiteral("1"));
     }
 
-    // Catches a history that grows without bound, a clearing that moves the caret or the
-    // selection, and one that tells anyone: a screen reader would hear the text read again.
+    // Catches a bound that drops the very edit that reached it, so that a mistaken paste, or
+    // the key after much editing, cannot be undone.
+    void undoKeepsTheLatestStep_data()
+    {
+        QTest::addColumn<bool>("over");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("undone");
+        QTest::newRow("a long paste over the text") << true << QString(17'000, u'7') << ""
+                                                    << "0.42";
+        // The paste stays under the bound; one of the keys after it passes it.
+        QTest::newRow("a key after 16,384 characters edited")
+            << false << QString(16'370, u'7') << QString(10, u'5')
+            << "0.42" + QString(16'370, u'7') + QString(9, u'5');
+    }
+    void undoKeepsTheLatestStep()
+    {
+        QFETCH(bool, over);
+        QFETCH(QString, pasted);
+        QFETCH(QString, typed);
+        QFETCH(QString, undone);
+        QTest::keyClick(edit_, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit_, QStringLiteral("0.42"));
+        if (over)
+            QTest::keyClick(edit_, Qt::Key_A, Qt::ControlModifier);
+        Paste(pasted);
+        QTest::keyClicks(edit_, typed);
+        QCoreApplication::processEvents();
+        QTest::keyClick(edit_, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit_->text(), undone);
+    }
+
+    // Catches a history that grows without bound (only the latest step outlives a clearing),
+    // a clearing that moves the caret or the selection, and one that tells anyone: a screen
+    // reader would hear the text read again.
     void longEditsClearTheHistoryUnheard()
     {
         const QString digits(50'000, u'7');
-        for (int i = 0; i < 3; ++i) {
+        for (const char16_t digit : {u'8', u'9', u'7'}) {
             edit_->selectAll();
-            Paste(digits);
+            Paste(QString(50'000, digit));
         }
         // The caret inside, with a stretch selected leftwards from it.
         edit_->setSelection(30'000, -10'000);
@@ -105,13 +138,18 @@ private slots:
         QCoreApplication::processEvents();
         QAccessible::installUpdateHandler(before);
 
-        QVERIFY(!edit_->isUndoAvailable());
         QCOMPARE(edit_->text(), digits);
         QCOMPARE(edit_->cursorPosition(), 20'000);
         QCOMPARE(edit_->selectionStart(), 20'000);
         QCOMPARE(edit_->selectionLength(), 10'000);
         QCOMPARE(changed.count() + selection.count() + cursor.count(), 0);
         QCOMPARE(heard, std::vector<QAccessible::Event>{});
+        // The last paste is the history's one step.
+        QTest::keyClick(edit_, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit_->text(), QString(50'000, u'9'));
+        QVERIFY(!edit_->isUndoAvailable());
+        QTest::keyClick(edit_, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(edit_->text(), digits);
         // The history starts afresh: what comes next is undone again.
         QTest::keyClick(edit_, Qt::Key_End);
         QTest::keyClicks(edit_, QStringLiteral("5"));
