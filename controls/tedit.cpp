@@ -1,11 +1,15 @@
 #include "controls/tedit.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -16,11 +20,29 @@ namespace {
 
 // Qt's undo history records each character removed or inserted, in 16 bytes, and clearing it
 // keeps the room it once took: the room this bound lets it reach (with the largest edit made at
-// once, which is always kept) is what the field holds on to, so it is kept small. Typing by
-// hand never comes near.
+// once) is what the field holds on to, so it is kept small. Typing by hand never comes near.
 constexpr qsizetype historyBound = 16 * 1024;
 
 void Unheard(QAccessibleEvent*) {}
+
+// The stretch one step changed: `from` and `to` share their first `head` and last `tail`
+// characters, and differ between them.
+struct Stretch {
+    qsizetype head;
+    qsizetype tail;
+};
+
+Stretch Changed(const QString& from, const QString& to)
+{
+    const qsizetype shorter = std::min(from.size(), to.size());
+    Stretch stretch{0, 0};
+    while (stretch.head < shorter && from[stretch.head] == to[stretch.head])
+        ++stretch.head;
+    while (stretch.tail < shorter - stretch.head &&
+           from[from.size() - 1 - stretch.tail] == to[to.size() - 1 - stretch.tail])
+        ++stretch.tail;
+    return stretch;
+}
 
 } // namespace
 
@@ -35,6 +57,12 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
         length_ = text.size();
         // Shared with the field's own text until the next edit changes it.
         current_ = text;
+        // Any other change of text ends the kept step.
+        if (!steppingKept_) {
+            kept_ = Kept::None;
+            keptBefore_.clear();
+            keptAfter_.clear();
+        }
     });
     // Told after the edit's own change of text, so an edit finds the selection it replaced.
     connect(this, &QLineEdit::selectionChanged, this, [this] { selected_ = selectionLength(); });
@@ -70,43 +98,26 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event)
     composing_ = !event->preeditString().isEmpty();
 }
 
-// Setting the text clears the history; the latest edit is then made again as its one step, so
-// that a mistaken paste can always be undone. The same text, caret and selection are set back,
-// so nothing changes that anyone could see or hear: no signal, and no accessibility event,
-// which a screen reader would take for the whole text deleted and typed again.
+// Setting the text clears the history. The same text, caret and selection are set back, so
+// nothing changes that anyone could see or hear: no signal, and no accessibility event, which
+// a screen reader would take for the whole text deleted and typed again. The latest edit is
+// kept apart, as the texts before and after it (two bytes a character, where Qt's history
+// takes sixteen), so that a mistaken paste can always be undone.
 void TEdit::ClearHistory()
 {
     clearQueued_ = false;
-    const QString before = std::exchange(before_, QString());
+    QString before = std::exchange(before_, QString());
     // Setting the text would end what is being composed; the next edit comes back here.
     if (composing_ || recorded_ <= historyBound)
         return;
-    const QString after = text();
-    // The stretch the edit replaced: what lies between the longest start and end the two
-    // texts share.
-    const qsizetype shorter = std::min(before.size(), after.size());
-    qsizetype head = 0;
-    while (head < shorter && before[head] == after[head])
-        ++head;
-    qsizetype tail = 0;
-    while (tail < shorter - head &&
-           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-        ++tail;
-    const qsizetype removed = before.size() - head - tail;
-    const QString inserted = after.mid(head, after.size() - head - tail);
-    recorded_ = removed + inserted.size() + 1;
+    recorded_ = 0;
     const int cursor = cursorPosition();
     const int start = selectionStart();
     const int length = selectionLength();
     const bool modified = isModified();
     const QSignalBlocker quiet(this);
     const QAccessible::UpdateHandler heard = QAccessible::installUpdateHandler(Unheard);
-    setText(before);
-    setSelection(static_cast<int>(head), static_cast<int>(removed));
-    insert(inserted);
-    // A move of the caret parts the kept step from the next edit, as Qt parts a paste.
-    setCursorPosition(cursorPosition() == 0 ? static_cast<int>(after.size()) : 0);
-    current_ = text();
+    setText(text());
     if (length > 0) {
         const int anchor = cursor == start ? start + length : start;
         setSelection(anchor, cursor - anchor);
@@ -115,6 +126,59 @@ void TEdit::ClearHistory()
     }
     setModified(modified);
     QAccessible::installUpdateHandler(heard);
+    keptBefore_ = std::move(before);
+    keptAfter_ = text();
+    kept_ = Kept::Undo;
+}
+
+bool TEdit::StepKept(bool back)
+{
+    if (isReadOnly() || kept_ != (back ? Kept::Undo : Kept::Redo))
+        return false;
+    const QString to = back ? keptBefore_ : keptAfter_;
+    const Stretch stretch = Changed(back ? keptAfter_ : keptBefore_, to);
+    const auto length = static_cast<int>(to.size() - stretch.head - stretch.tail);
+    const auto head = static_cast<int>(stretch.head);
+    steppingKept_ = true;
+    setText(to);
+    steppingKept_ = false;
+    // As Qt's own undo leaves a paste: what came back selected; as its redo, the caret after
+    // what was made again.
+    if (back && length > 0)
+        setSelection(head, length);
+    else
+        setCursorPosition(head + length);
+    setModified(true);
+    kept_ = back ? Kept::Redo : Kept::Undo;
+    return true;
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->matches(QKeySequence::Undo) && StepKept(true)) ||
+        (event->matches(QKeySequence::Redo) && StepKept(false)))
+        return;
+    QLineEdit::keyPressEvent(event);
+}
+
+// Qt's Undo and Redo know only its own history, which is empty while a step is kept.
+void TEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QPointer<QMenu> menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    if (kept_ != Kept::None) {
+        for (QAction* action : menu->actions()) {
+            const bool back = action->text().startsWith(QLineEdit::tr("&Undo"));
+            if (!back && !action->text().startsWith(QLineEdit::tr("&Redo")))
+                continue;
+            action->disconnect(this);
+            action->setEnabled(kept_ == (back ? Kept::Undo : Kept::Redo));
+            connect(action, &QAction::triggered, this, [this, back] { StepKept(back); });
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void TEdit::setParentColor(bool parentColor)
