@@ -22,6 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, HERE)
 from browser import Server  # noqa: E402
+from page_test import held_to_the_table  # noqa: E402
 from windowtexts import TEXTS, results_said  # noqa: E402
 from xsession import (WAIT, Check, Failure, Group, Session, phrases_in_order, run,  # noqa: E402
                       wait_until)
@@ -71,6 +72,10 @@ STEPS = [
 
 @contextlib.contextmanager
 def listening(site):
+    try:
+        held_to_the_table(site)
+    except AssertionError as wrong:
+        raise Failure(f"{wrong}\nOrca's checks hear the table's words, so none ran") from None
     with Session("wyrmtally-page-orca-", accessibility=True, screen_reader=True,
                  screen="1280x900x24") as session:
         server = Server(site)

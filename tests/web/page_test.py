@@ -71,10 +71,10 @@ def texts_differ(browser):
     return wrong
 
 
-def setUpModule():
-    """Every check takes its words from the table: a page whose texts differ from it fails here
-    once, saying where, and no check runs."""
-    server = Server(SITE)
+def held_to_the_table(site):
+    """Every check of the page takes its words from the table: a page whose texts differ from
+    it fails here once, saying where (also before Orca's checks), and no check runs."""
+    server = Server(site)
     browser = Browser()
     try:
         browser.open(server.url)
@@ -84,6 +84,10 @@ def setUpModule():
         server.stop()
     if wrong:
         raise AssertionError("the page's texts are not the window's:\n" + "\n".join(wrong))
+
+
+def setUpModule():
+    held_to_the_table(SITE)
 
 
 class Page:
