@@ -64,7 +64,10 @@ STEPS = [
     ("Tab to Generate", ("Tab",), [TEXTS["Button1"]]),
     ("Space on Generate speaks the results", ("space",), [results_said(300, 300)]),
     ("Space again: heard again", ("space",), [results_said(300, 300)]),
-    ("back to Challenge rating, type x", ("shift+Tab", "x"), ["Challenge rating"]),
+    # Orca takes the field into focus mode once it has read it: a key before then would be
+    # its browse mode's (x: the next check box).
+    ("back to Challenge rating", ("shift+Tab",), ["Challenge rating"]),
+    ("type x", ("x",), ["x"]),
     ("the error box reads its message", ("Tab", "space"),
      [TEXTS["Application"], "'x' is not a valid floating point value.", "OK"]),
 ]
