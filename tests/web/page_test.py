@@ -49,10 +49,10 @@ def texts_differ(browser):
     page's."""
     wrong = []
 
-    def compare(control, expected, found):
+    def compare(control, expected, found, source="web/page/index.html"):
         if found != expected:
-            wrong.append(f"{SHOWN_TABLE}: {control}: expected {expected!r}, found {found!r} on "
-                         "the page (web/page/index.html)")
+            wrong.append(f"{SHOWN_TABLE}: {control}: expected {expected!r}, found {found!r} "
+                         f"({source})")
 
     shown = browser.js("const texts = {};"
                        " for (const e of document.querySelectorAll('[id]')) texts[e.id] = e.textContent;"
@@ -60,6 +60,10 @@ def texts_differ(browser):
     for name, text in TEXTS.items():
         compare(name, text, shown.get("errorbox-caption" if name == "Application" else name))
     compare("the page's title", TEXTS["Form1"], browser.driver.title)
+    compare("the manifest's name", TEXTS["Form1"], browser.driver.execute_async_script(
+        "const done = arguments[0]; fetch(document.querySelector('link[rel=manifest]').href)"
+        ".then(r => r.json()).then(m => done(m.name), e => done(String(e)))"),
+        "web/page/manifest.webmanifest")
     # Each result's name is its caption's words.
     for panel, label in (("Panel1", "Label7"), ("Panel2", "Label8")):
         compare(f"{panel}'s name", panel_name(TEXTS[label]), browser.js(
