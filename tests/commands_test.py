@@ -41,6 +41,12 @@ def commands(text):
         yield " ".join(match.group(1).split()), False
 
 
+def in_tree(root, word):
+    """Whether the word is a file of the tree's own, not one a build made."""
+    top = word.split("/", 1)[0]
+    return (top == ".ci" or not SKIPPED.match(top)) and (root / word).is_file()
+
+
 def started_files(command, in_block, root):
     """(interpreter or None, path) for each file of the tree the command starts. A code span
     naming a file and nothing more mentions it rather than runs it."""
@@ -58,9 +64,9 @@ def started_files(command, in_block, root):
             continue
         if word in INTERPRETERS:
             following = words[index + 1] if index + 1 < len(words) else ""
-            if (root / following).is_file():
+            if in_tree(root, following):
                 yield word, following
-        elif "/" in word and (root / word).is_file():
+        elif "/" in word and in_tree(root, word):
             yield None, word
         start = False
 
