@@ -25,4 +25,10 @@ ensure_packages $BUILD_PACKAGES $test_packages
 # shellcheck disable=SC2086
 cmake --preset "$preset" -B "$build" ${CMAKE_ARGS:-}
 cmake --build "$build" --parallel "$jobs"
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+# The progress lines stay one line a test; a failure's output comes at the end, after ctest's list
+# of the failed tests, from the run's own log (scripts/failed-tests.py).
+ctest --test-dir "$build" --parallel "$jobs" || {
+    status=$?
+    scripts/failed-tests.py "$build"
+    exit "$status"
+}
