@@ -7,8 +7,8 @@
 # its own (scripts/cross/root.sh) into build-arm64/, and runs the tests there under qemu.
 # shellcheck source=scripts/prologue.sh
 . "$(dirname "$0")/scripts/prologue.sh"
-case "$*" in
-"" | arm64 | armhf) ;;
+case "$#:${1:-}" in
+0: | 1:arm64 | 1:armhf) ;;
 *) usage_or_refuse "[arm64 | armhf]" "$@" ;;
 esac
 target="${1:-}"
