@@ -27,7 +27,7 @@ def records(log):
                 record["output"].append(line)
         elif TEST.match(line):
             name = TEST.match(line).group(1)
-            record = found[name] = {"command": "", "output": [], "end": ""}
+            record = found[name] = {"command": "", "output": [], "end": "", "time": ""}
         elif record is None:
             continue
         elif within is None:
@@ -36,7 +36,9 @@ def records(log):
             record["command"] = line[len("Command: "):]
         elif line == "Output:":
             within = None
-        elif line.startswith("Test ") and not record["end"] and not line.startswith("Test time"):
+        elif line.startswith("Test time = "):
+            record["time"] = line.split("=", 1)[1].strip()
+        elif line.startswith("Test ") and not record["end"]:
             record["end"] = line
     return found
 
@@ -60,7 +62,8 @@ def main():
         if name in not_run:
             continue
         record = found[name]
-        print(f"\n-- {name}: {record['end'] or 'no result'}")
+        # How it failed (a timeout, a crash) is in ctest's list above; the time hints at it.
+        print(f"\n-- {name}: {record['end'] or 'no result'} ({record['time'] or 'no time'})")
         print(f"   ran: {record['command']}")
         output = record["output"]
         if len(output) > HEAD + TAIL:
