@@ -42,17 +42,25 @@ def check_step(_site, session, number):
     _, keys, phrases = STEPS[number]
     start = len(session.speech.spoken())
     session.x.keys(*keys)
-    quiet_after(session.speech, start, phrases)
+    try:
+        quiet_after(session.speech, start, phrases)
+    except BaseException:
+        session.orca_misheard = True
+        raise
 
 
 def check_result_once(_site, session):
     start = len(session.speech.spoken())
     session.x.keys("3")
-    quiet_after(session.speech, start, [RESULT])
-    time.sleep(2)  # a second reading would come within the pause
-    heard = "\n".join(said(session.speech, start)).count(RESULT)
-    if heard != 1:
-        raise Failure(f"heard {heard} times: {said(session.speech, start)}")
+    try:
+        quiet_after(session.speech, start, [RESULT])
+        time.sleep(2)  # a second reading would come within the pause
+        heard = "\n".join(said(session.speech, start)).count(RESULT)
+        if heard != 1:
+            raise Failure(f"heard {heard} times: {said(session.speech, start)}")
+    except BaseException:
+        session.orca_misheard = True
+        raise
 
 
 def listening(site):
