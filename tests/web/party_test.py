@@ -333,6 +333,38 @@ class SheetTest(unittest.TestCase):
         self.assertTrue(self.b.js("return document.querySelector(arguments[0]).disabled",
                                   s.field("Remove group 1")))
 
+    # Catches a cell that takes what its filter refuses, or leaves without the core's rewrite.
+    def test_cells(self):
+        s = self.sheet
+        self.b.cdp("Browser.grantPermissions", {"permissions": ["clipboardReadWrite",
+                                                                "clipboardSanitizedWrite"],
+                                                "origin": self.server.url.rstrip("/")})
+        cases = [("Level of character 1", "150", False, "150", "99"),
+                 ("Level of character 1", "0", False, "0", "1"),
+                 ("XP of character 1", "12a5", False, "125", "125"),
+                 ("XP of character 1", "007", False, "007", "7"),
+                 ("XP of character 1", "1 000 xp", True, "1000", "1000"),
+                 ("Count of group 1", "4x", False, "4", "4")]
+        for name, text, paste, typed, left in cases:
+            with self.subTest(name=name, text=text, paste=paste):
+                if paste:
+                    self.b.driver.execute_async_script(
+                        "navigator.clipboard.writeText(arguments[0]).then(arguments[1])", text)
+                    s.fill(name, "")
+                    self.b.cdp("Input.dispatchKeyEvent", {
+                        "type": "keyDown", "key": "v", "code": "KeyV",
+                        "windowsVirtualKeyCode": 86, "modifiers": 2, "commands": ["paste"]})
+                    self.b.cdp("Input.dispatchKeyEvent", {"type": "keyUp", "key": "v",
+                                                          "code": "KeyV", "modifiers": 2})
+                else:
+                    s.fill(name, text)
+                self.assertEqual(s.value(name), typed)
+                s.tab()
+                self.assertEqual(s.value(name), left)
+        self.b.js("document.querySelector(arguments[0]).focus()", s.field("Count of group 1"))
+        self.b.key("ArrowUp", keycode=38)
+        self.assertEqual(s.value("Count of group 1"), "5")
+
     # Catches markup in a name that is parsed, a refused character that gets in, or a name
     # that does not reach its row's field names.
     def test_names(self):
@@ -511,6 +543,13 @@ class SheetTest(unittest.TestCase):
         s.fill("CR of group 1", "0,5")
         s.settled()
         self.assertEqual(s.text("#groups .refusal"), refusal("0,5"))
+        # A file dropped on the page imports as Import does.
+        x, y = self.b.center("h1")
+        drag = {"items": [], "files": [os.path.join(folder, "back.json")],
+                "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.b.cdp("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": drag})
+        self.b.until(lambda: s.value("Name of character 1") == "Ærwyn ☃", "the dropped file")
 
     # Catches a summary for the chat that misses a character's share, total or level.
     def test_copy(self):

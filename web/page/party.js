@@ -646,6 +646,7 @@
       const run = undoing;
       if (!run || readOnly)
         return;
+      cellsHandler.leaveFocused();
       const text = run() || '';
       tell(text, null);
       if (lastAward && !undoing && lastAward.characters.length === characters.length)

@@ -111,9 +111,14 @@
         pending = null;
         const field = event.target;
         const keep = this.keeper(field);
-        if (!keep || !typed(event.inputType) || event.data == null)
+        // The XP cell's filter takes a paste and a drop too; a whole-number cell's, as the
+        // calculator's fields, only typing, and its read decides the rest.
+        const given = !keep ? null : typed(event.inputType) ? event.data :
+          isXP(field) && /^insertFrom(Paste|Drop)/.test(event.inputType) ?
+            event.data ?? event.dataTransfer?.getData('text/plain') ?? null : null;
+        if (given == null)
           return;
-        const kept = this.guarded(() => keep(event.data), {text: '', refused: true});
+        const kept = this.guarded(() => keep(given), {text: '', refused: true});
         if (!kept.refused)
           return;
         if (event.cancelable) {
@@ -179,7 +184,7 @@
     keeper(field) {
       if (isWhole(field))
         return text => this.core.keep(text, this.separator());
-      if (field.classList && field.classList.contains('xp'))
+      if (isXP(field))
         return text => this.core.xpCell.keep(text);
       return null;
     }
@@ -310,6 +315,7 @@
   }
 
   const typed = type => type === 'insertText' || type === 'insertCompositionText';
+  const isXP = field => !!field.classList && field.classList.contains('xp');
   const isWhole = field => !!field.classList &&
     (field.classList.contains('level') || field.classList.contains('count'));
   // The XP cell's leave, as a list of the texts it writes.
