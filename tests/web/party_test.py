@@ -680,9 +680,11 @@ class FullSheetTest(unittest.TestCase):
                     browser.cdp("Emulation.setDeviceMetricsOverride",
                                 {"width": width, "height": height, "deviceScaleFactor": scale,
                                  "mobile": mobile})
+                    browser.cdp("Emulation.setTouchEmulationEnabled",
+                                {"enabled": mobile, "maxTouchPoints": 5})
                     browser.cdp("Emulation.setEmulatedMedia", {"features": [
                         {"name": "prefers-color-scheme", "value": scheme}]})
-                    s = Sheet(browser, server.url).open()
+                    Sheet(browser, server.url).open()
                     with self.subTest(width=width, scheme=scheme):
                         self.assertLessEqual(
                             browser.js("return document.documentElement.scrollWidth"), width)
