@@ -175,6 +175,12 @@ class SheetTest(unittest.TestCase):
             "return document.querySelector('meta[http-equiv=Content-Security-Policy]').content"),
             CSP)
         self.assert_clean_log()
+        # The installed app offers the sheet among its shortcuts.
+        shortcuts = self.b.driver.execute_async_script(
+            "const done = arguments[0]; fetch(document.querySelector('link[rel=manifest]').href)"
+            ".then(r => r.json()).then(m => done(m.shortcuts.map(s => [s.name, s.url])),"
+            " e => done(String(e)))")
+        self.assertEqual(shortcuts, [["Party sheet", "./party.html"]])
         self.b.driver.find_element("link text", "Calculator").click()
         self.b.until(lambda: self.b.js("return !!document.getElementById('Button1')"),
                      "the calculator")
