@@ -947,9 +947,6 @@
     if (lastAward && !readOnly)
       offerAwardUndo('The last award can be taken back.');
 
-    // What the benchmark and the tests read.
-    globalThis.wyrmtallyParty = {settle: () => { clearTimeout(pause); settle(); }};
-
     sheetElement.classList.remove('waiting');
     performance.mark('wyrmtally-ready');
   };
