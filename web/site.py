@@ -35,7 +35,8 @@ EMSCRIPTEN_COPYRIGHT = "/usr/share/doc/emscripten/copyright"
 # library and its run-time support, under emscripten's own terms.
 EMSCRIPTEN_PARTS = ["*", "system/lib/libc/musl/*", "system/lib/libcxx/*",
                     "system/lib/libcxxabi/*", "system/lib/compiler-rt/*"]
-INSTALL_ICONS = ["icons/wyrmtally-192.png", "icons/wyrmtally-512.png"]
+# What the service worker keeps only once it is asked for: files that open on request.
+ON_REQUEST = ["notices.txt", SOURCE_NAME]
 # Names of the form "@name@" in the page's files stand for the hashed name of that file.
 REFERENCE = re.compile(r"@([A-Za-z0-9_./-]+\.[a-z]+)@")
 
@@ -118,6 +119,7 @@ def main():
     plain = {
         "core.js": read(o.core_js),
         "core.wasm": read(o.core_wasm),
+        "start.js": read(os.path.join(o.page, "start.js")),
         "page.js": read(os.path.join(o.page, "page.js")),
         "page.css": read(os.path.join(o.page, "page.css")),
         "icons/wyrmtally-192.png": read(os.path.join(o.page, "icons", "wyrmtally-192.png")),
@@ -166,13 +168,15 @@ def main():
         shutil.copyfile(o.source_archive, os.path.join(o.site, names[SOURCE_NAME]))
     put("index.html", index)
 
-    # The worker keeps the page and every file it loads; not the source archive, a download on
-    # request, nor the large icons, which a browser fetches itself when it installs the app.
+    # The worker keeps the page, every file it loads and the install icons at once, and the
+    # notices and the source archive once they are asked for (most visits never open them).
     # Its cache is named by the version, the commit and what the files hold.
-    kept = sorted(names[name] for name in plain if name not in INSTALL_ICONS)
-    content = hashlib.sha256(index + "".join(kept).encode()).hexdigest()[:12]
+    kept = sorted(names[name] for name in plain if name not in ON_REQUEST)
+    later = sorted(names[name] for name in ON_REQUEST if have_source or name != SOURCE_NAME)
+    content = hashlib.sha256(index + "".join(kept + later).encode()).hexdigest()[:12]
     values["CACHE"] = f"wyrmtally-{o.version}-{o.commit}-{content}"
     values["FILES"] = json.dumps(["./", *(f"./{name}" for name in kept)], indent=2)
+    values["LATER"] = json.dumps([f"./{name}" for name in later], indent=2)
     with open(os.path.join(o.page, "service-worker.js"), encoding="utf-8") as f:
         put("service-worker.js", fill(f.read(), values).encode())
 
