@@ -35,8 +35,11 @@ EMSCRIPTEN_COPYRIGHT = "/usr/share/doc/emscripten/copyright"
 # library and its run-time support, under emscripten's own terms.
 EMSCRIPTEN_PARTS = ["*", "system/lib/libc/musl/*", "system/lib/libcxx/*",
                     "system/lib/libcxxabi/*", "system/lib/compiler-rt/*"]
-# What the service worker keeps only once it is asked for: files that open on request.
-ON_REQUEST = ["notices.txt", SOURCE_NAME]
+# What the service worker keeps only once it is asked for: files that open on request, the
+# install icons, which a browser fetches when it installs the app (kept at once, they would
+# double what every first visit downloads), and the style a page without scripts takes.
+ON_REQUEST = ["notices.txt", SOURCE_NAME, "icons/wyrmtally-192.png", "icons/wyrmtally-512.png",
+              "noscript.css"]
 # Names of the form "@name@" in the page's files stand for the hashed name of that file.
 REFERENCE = re.compile(r"@([A-Za-z0-9_./-]+\.[a-z]+)@")
 
@@ -122,6 +125,7 @@ def main():
         "start.js": read(os.path.join(o.page, "start.js")),
         "page.js": read(os.path.join(o.page, "page.js")),
         "page.css": read(os.path.join(o.page, "page.css")),
+        "noscript.css": read(os.path.join(o.page, "noscript.css")),
         "icons/wyrmtally-192.png": read(os.path.join(o.page, "icons", "wyrmtally-192.png")),
         "icons/wyrmtally-512.png": read(os.path.join(o.page, "icons", "wyrmtally-512.png")),
         "icons/wyrmtally-32.png": read(os.path.join(o.icons, "hicolor/32x32/apps/wyrmtally.png")),
@@ -168,8 +172,8 @@ def main():
         shutil.copyfile(o.source_archive, os.path.join(o.site, names[SOURCE_NAME]))
     put("index.html", index)
 
-    # The worker keeps the page, every file it loads and the install icons at once, and the
-    # notices and the source archive once they are asked for (most visits never open them).
+    # The worker keeps the page and every file it loads at once, and the rest once it is asked
+    # for (most visits never open the notices or the source, nor install the app).
     # Its cache is named by the version, the commit and what the files hold.
     kept = sorted(names[name] for name in plain if name not in ON_REQUEST)
     later = sorted(names[name] for name in ON_REQUEST if have_source or name != SOURCE_NAME)

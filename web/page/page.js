@@ -110,7 +110,7 @@
   };
 
   const failed = error => {
-    document.documentElement.classList.remove('running');
+    document.documentElement.classList.add('stopped');
     early.stop();
     const file = early.core;
     const kind = error instanceof Failure ? error.message : 'broken';
@@ -523,9 +523,18 @@
     (window.requestIdleCallback || (then => setTimeout(then, 50)))(decimal);
   };
 
-  const begin = () => load().then(start).catch(failed);
-  if (document.readyState === 'loading')
-    document.addEventListener('DOMContentLoaded', begin, {once: true});
-  else
-    begin();
+  // The module is read while the page may still be parsed; the page is needed only after.
+  const parsed = new Promise(resolve => {
+    if (document.readyState === 'loading')
+      document.addEventListener('DOMContentLoaded', resolve, {once: true});
+    else
+      resolve();
+  });
+  load().then(async core => {
+    await parsed;
+    start(core);
+  }).catch(async error => {
+    await parsed;
+    failed(error);
+  });
 })();

@@ -9,9 +9,10 @@
 'use strict';
 
 const CACHE = '@CACHE@';
-// Kept at install: the page, every file it loads, and the icons an installed app shows.
+// Kept at install: the page and every file it loads.
 const FILES = @FILES@;
-// Kept once asked for: what opens only on request (the notices, the source archive).
+// Kept once asked for: what opens only on request (the notices, the source archive) and the
+// icons a browser fetches when it installs the app.
 const LATER = @LATER@;
 const OURS = new Set([...FILES, ...LATER].map(name => new URL(name, self.location).href));
 

@@ -1,9 +1,10 @@
-// The page's first script: small, classic, in old syntax, so that any browser can run it. It
-// checks that the browser has what the page needs before loading anything more; without it, it
-// says plainly which browsers work. With it, it shows the calculator at once, starts fetching
-// the core's module, loads the binding and page.js, and until page.js takes over records what
-// is done in the whole-number fields, the step buttons and Generate, so that nothing is lost
-// and nothing gets past the key filter before the core can judge it.
+// The page's first script: small, classic, in old syntax, so that any browser can run it, and
+// loaded without holding up the page's parsing or its first paint. It checks that the browser
+// has what the page needs before loading anything more; without it, it says plainly which
+// browsers work. With it, it starts fetching the core's module, loads the binding and page.js,
+// and until page.js takes over records what is done in the whole-number fields, the step
+// buttons and Generate, so that nothing is lost and nothing gets past the key filter before
+// the core can judge it. The whole-number fields refuse keys (readonly) until it records them.
 (function () {
     'use strict';
 
@@ -11,9 +12,18 @@
     var script = document.currentScript;
     var VERSIONS = 'Safari 16, Chrome 97 or Firefox 100 and later';
 
-    // One plain line in the page's message area, once the page is there.
+    // Once the page is parsed (this script may run before).
+    function parsed(then) {
+        if (document.readyState === 'loading')
+            document.addEventListener('DOMContentLoaded', then, false);
+        else
+            then();
+    }
+
+    // One plain line in the page's message area, in place of the calculator.
     function say(lead, text) {
-        var show = function () {
+        root.className += ' stopped';
+        parsed(function () {
             var message = document.getElementById('message');
             if (!message)
                 return;
@@ -25,11 +35,7 @@
             while (message.firstChild)
                 message.removeChild(message.firstChild);
             message.appendChild(line);
-        };
-        if (document.readyState === 'loading')
-            document.addEventListener('DOMContentLoaded', show, false);
-        else
-            show();
+        });
     }
 
     // A module of one function that throws and catches: WebAssembly's exceptions, which the
@@ -75,8 +81,6 @@
             return;
         }
     }
-    root.className += ' running';
-
     var data = script.dataset;
     var start = {
         core: data.core,
@@ -179,6 +183,10 @@
         return early;
     };
     window.WyrmtallyStart = start;
+    parsed(function () {
+        for (var id in WHOLE)
+            document.getElementById(id).readOnly = false;
+    });
 
     var head = document.head || document.getElementsByTagName('head')[0];
     var scripts = [data.coreJs, data.pageJs];
