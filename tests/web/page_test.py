@@ -567,7 +567,8 @@ class SiteTest(unittest.TestCase):
                     browser.quit()
                     server.stop()
 
-    # Catches a worker that does not keep the page, or that downloads a file twice.
+    # Catches a worker that does not keep the page, or that downloads a file twice or for
+    # nothing. The notices are fetched only when opened, and kept from then on.
     def test_offline(self):
         server = Server(SITE)
         browser = Browser()
@@ -577,9 +578,15 @@ class SiteTest(unittest.TestCase):
             fetched = server.requests()
             self.assertEqual(sorted(set(fetched)), sorted(fetched),
                              "a file fetched twice on the first visit")
+            self.assertEqual([path for path in fetched if "notices" in path], [])
+            notices = browser.js("return document.querySelector('footer a').href")
+            browser.driver.get(notices)
+            self.assertIn("Wyrmtally in the browser", browser.driver.page_source)
             server.stop()
             browser.open(server.url)
             self.assertEqual(Page(browser).generate(), results(300, 300))
+            browser.driver.get(notices)
+            self.assertIn("Wyrmtally in the browser", browser.driver.page_source)
         finally:
             browser.quit()
 

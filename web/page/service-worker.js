@@ -57,6 +57,10 @@ self.addEventListener('activate', event => {
   })());
 });
 
+// Opened once for every request this worker answers while it runs.
+let opened = null;
+const kept = () => opened || (opened = caches.open(CACHE));
+
 // The site's own files from this version's cache, the page for any visit of its folder, and
 // anything else from the network as usual. A request that bypasses the caches (the page's
 // second try after a bad copy) goes to the host, and a good answer replaces what was kept.
@@ -66,14 +70,14 @@ self.addEventListener('fetch', event => {
   if (request.method !== 'GET' || url.origin !== self.location.origin)
     return;
   event.respondWith((async () => {
-    const cache = await caches.open(CACHE);
+    const cache = await kept();
     const page = request.mode === 'navigate' &&
       url.pathname === new URL('./', self.location).pathname;
     const fresh = request.cache === 'reload' || request.cache === 'no-store';
     if (!fresh) {
-      const kept = page ? await cache.match('./') : await cache.match(request, {ignoreSearch: true});
-      if (kept)
-        return kept;
+      const copy = page ? await cache.match('./') : await cache.match(request, {ignoreSearch: true});
+      if (copy)
+        return copy;
     }
     const response = await fetch(request);
     const name = url.origin + url.pathname;
