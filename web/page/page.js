@@ -51,46 +51,40 @@
     }, () => {});
   }
 
-  const hex = buffer => [...new Uint8Array(buffer)]
-    .map(byte => byte.toString(16).padStart(2, '0')).join('');
-
   class Failure extends Error {}
 
-  // A response's whole body; "lost" only when it is shorter than the host said it would be.
+  // A whole answer (start.js's read); "lost" only when its body is shorter than the host said
+  // it would be.
   const body = async pending => {
-    let response;
+    let answer;
     try {
-      response = await pending;
+      answer = await pending;
     } catch {
       throw new Failure('unreachable');
     }
+    const {response, bytes} = answer;
     if (!response.ok)
       throw new Failure('missing');
-    let bytes;
-    try {
-      bytes = new Uint8Array(await response.arrayBuffer());
-    } catch {
-      throw new Failure('lost');
-    }
     const declared = Number(response.headers.get('Content-Length'));
-    if (!response.headers.get('Content-Encoding') && declared > bytes.length)
+    if (!bytes || (!response.headers.get('Content-Encoding') && declared > bytes.length))
       throw new Failure('lost');
-    return bytes;
+    return answer;
   };
   // The length and digest the build wrote into the page. Outside a secure context there is
   // no digest to take; the length still guards a cut.
-  const intact = async bytes => bytes.length === early.length && (!globalThis.crypto?.subtle ||
-      hex(await crypto.subtle.digest('SHA-256', bytes)) === early.sha256);
+  const intact = ({bytes, digest}) => bytes.length === early.length &&
+      (digest === null || digest === early.sha256);
 
   const load = async () => {
-    let bytes = await body(early.response);
-    if (!await intact(bytes)) {
+    let answer = await body(early.module);
+    if (!intact(answer)) {
       // A bad copy served once stays in the HTTP cache for good (the host says immutable):
       // once more from the host itself, which also replaces the worker's copy.
-      bytes = await body(fetch(early.core, {cache: 'reload'}));
-      if (!await intact(bytes))
+      answer = await body(early.read(fetch(early.core, {cache: 'reload'})));
+      if (!intact(answer))
         throw new Failure('damaged');
     }
+    const bytes = answer.bytes;
     if (typeof WyrmtallyCore !== 'object')
       throw new Failure('missing');
     // The bytes are the build's: a failure from here on is the browser's or its settings'.

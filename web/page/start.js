@@ -81,17 +81,43 @@
             return;
         }
     }
+    function hex(buffer) {
+        var bytes = new Uint8Array(buffer);
+        var text = '';
+        for (var i = 0; i < bytes.length; ++i)
+            text += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16);
+        return text;
+    }
+    // A request's answer, read and digested as soon as it comes: {response, bytes, digest},
+    // bytes null where the body was cut off, digest null where there is none to take (outside
+    // a secure context). It fails only where no answer came.
+    function read(request) {
+        return request.then(function (response) {
+            return response.arrayBuffer().then(function (buffer) {
+                var bytes = new Uint8Array(buffer);
+                var subtle = window.crypto && window.crypto.subtle;
+                return (subtle ? subtle.digest('SHA-256', bytes).then(hex) : Promise.resolve(null))
+                    .then(function (digest) {
+                        return {response: response, bytes: bytes, digest: digest};
+                    });
+            }, function () {
+                return {response: response, bytes: null, digest: null};
+            });
+        });
+    }
+
     var data = script.dataset;
     var start = {
         core: data.core,
         length: Number(data.coreLength),
         sha256: data.coreSha256,
-        // The module's response, asked for now rather than when page.js has run.
-        response: fetch(data.core),
+        read: read,
+        // The module, asked for now rather than when page.js has run.
+        module: read(fetch(data.core)),
         early: [],
         stop: null
     };
-    start.response['catch'](function () {});
+    start.module['catch'](function () {});
 
     // What is done before page.js takes over, in order: typed or deleted text in a
     // whole-number field (its type, data and selection), a step, a field left, Generate.
