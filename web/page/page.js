@@ -2,8 +2,8 @@
 // module) and its answers into the DOM. Every decision (what a field takes, reads as, clamps
 // to, what Generate writes and which error it raises) is the core's; this script keeps only
 // focus, the step timers and the texts on the page. No text is ever parsed as HTML.
-// start.js has checked the browser, shown the calculator, asked for the module and recorded
-// what was done in it since; this script takes over once the core is ready.
+// start.js has checked the browser, asked for the module and recorded what was done in the
+// calculator since its first paint; this script takes over once the core is ready.
 'use strict';
 
 (() => {
