@@ -533,6 +533,22 @@ class SiteTest(unittest.TestCase):
             browser.quit()
             server.stop()
 
+    # Catches an engine's refusal to compile on the main thread (a RangeError, as Chromium's
+    # past 8 MB) taken for a failure: the page starts a task later, and works.
+    def test_compiled_later(self):
+        server = Server(SITE)
+        browser = Browser(before="const Module = WebAssembly.Module;"
+                          " WebAssembly.Module = function () { throw new RangeError("
+                          "'too large for synchronous compilation'); };"
+                          " WebAssembly.Module.imports = Module.imports;")
+        try:
+            browser.open(server.url)
+            self.assertEqual(Page(browser).run("4", "5", "1", "5"), results(1500, 375))
+            self.assertEqual(browser.js("return message.textContent"), "")
+        finally:
+            browser.quit()
+            server.stop()
+
     # Catches a bad copy of the module kept for good, by the worker or by the HTTP cache the
     # host's headers fill: once the host has the right file, Reload recovers, and the worker
     # keeps the right copy.
