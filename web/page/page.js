@@ -134,6 +134,8 @@
     const fields = ['CSpinEdit1', 'CSpinEdit2', 'CSpinEdit3', 'Edit1'].map(byId);
     const whole = fields.slice(0, 3);
     const panels = ['Panel1', 'Panel2'].map(byId);
+    // The results are spoken with the captions shown over them.
+    const captions = ['Label7', 'Label8'].map(byId);
     const generate = byId('Button1');
     const announcement = byId('announcement');
     const box = byId('errorbox');
@@ -279,7 +281,10 @@
     };
 
     // The step buttons: a press steps on release over the button; held, it steps after 400 ms
-    // and then every 100 ms while the pointer stays over it, and once more on release.
+    // and then every 100 ms while the pointer stays over it, and once more on release. The
+    // error box ends every press in progress, as the desktop's does: it steps no more, not
+    // even on its release.
+    const presses = [];
     for (const field of whole) {
       const spin = field.closest('.spin');
       for (const button of spin.querySelectorAll('button')) {
@@ -292,6 +297,13 @@
           clearInterval(press.timer);
           press = null;
         };
+        presses.push(() => {
+          if (!press)
+            return;
+          clearTimeout(press.timer);
+          clearInterval(press.timer);
+          press.ended = true;
+        });
         button.addEventListener('pointerdown', event => {
           if (event.button !== 0 || box.open)
             return;
@@ -327,8 +339,10 @@
         button.addEventListener('pointerup', event => {
           if (!press || event.pointerId !== press.id)
             return;
+          const ended = press.ended;
           stop();
-          step(field, delta);
+          if (!ended)
+            step(field, delta);
           suppressClick = true;
         });
         button.addEventListener('pointercancel', stop);
@@ -364,8 +378,8 @@
       announcement.textContent = '';
       turn = !turn;
       setTimeout(() => {
-        announcement.textContent =
-          `Total XP: ${panels[0].value},${turn ? ' ' : '\u00a0'}For each: ${panels[1].value}`;
+        announcement.textContent = `${captions[0].textContent} ${panels[0].value},` +
+          `${turn ? ' ' : '\u00a0'}${captions[1].textContent} ${panels[1].value}`;
       }, 50);
     };
     const press = () => {
@@ -397,6 +411,8 @@
     // Escape close it and the focus goes back where it was.
     let returnTo = null;
     const showError = text => {
+      for (const end of presses)
+        end();
       returnTo = document.activeElement;
       // What the region last said would be heard again when the page comes back from behind
       // the box.
