@@ -35,7 +35,11 @@
     if (works && kept)
       byId('offline').classList.add('ready');
   };
-  if ('serviceWorker' in navigator && window.isSecureContext) {
+  // Asked for once the page works, so that the worker's install (which reads and digests
+  // every file) does not compete with the page's start.
+  const keepOffline = () => {
+    if (!('serviceWorker' in navigator && window.isSecureContext))
+      return;
     navigator.serviceWorker.register('service-worker.js').then(registration => {
       const keeps = () => {
         kept = true;
@@ -49,7 +53,7 @@
       else
         navigator.serviceWorker.ready.then(keeps);
     }, () => {});
-  }
+  };
 
   class Failure extends Error {}
 
@@ -528,8 +532,8 @@
       show(field);
     replay(early.stop());
     works = true;
-    offline();
     performance.mark('wyrmtally-ready');
+    keepOffline();
     (window.requestIdleCallback || (then => setTimeout(then, 50)))(decimal);
   };
 
