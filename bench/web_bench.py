@@ -17,7 +17,7 @@ its fields shown from the start, with a one-line script that sets the same mark.
 is the first in a fresh browser (a new profile: no HTTP cache, no worker), after one page of
 another site, so that the browser itself is started; a warm visit is the next in the same
 browser, once the page's worker keeps its files. The page and the bare page take turns, RUNS
-rounds after one uncounted, with the benchmark and its browsers on two cores (--cores).
+rounds after one uncounted, with the browsers on two cores (--cores) and the server beside.
 
 Lighthouse (bench/web/node_modules, from `npm ci` in bench/web) runs Debian's Chromium
 headless. Figures, not conditions.
@@ -131,7 +131,7 @@ def visit_times(urls, elsewhere, runs):
 
 
 def pin(cores):
-    """The benchmark, and the browsers it starts, on these cores only."""
+    """This thread, and the browsers it starts from now on, on these cores only."""
     allowed = sorted(os.sched_getaffinity(0))
     chosen = [int(core) for core in cores.split(",")] if cores else allowed[-2:]
     os.sched_setaffinity(0, chosen)
@@ -232,8 +232,10 @@ def main():
         bare_copy(site, os.path.join(work, "bare"))
         with open(os.path.join(work, "elsewhere.html"), "w", encoding="utf-8") as f:
             f.write("<!doctype html><title>Elsewhere</title>\n")
-        cores, allowed = pin(options.cores)
+        # The host on its own cores (its threads keep the affinity of the one that serves),
+        # the browsers on the two.
         server = Server(work)
+        cores, allowed = pin(options.cores)
         try:
             urls = {"page": server.url + "site/", "bare HTML": server.url + "bare/"}
             # Another site than 127.0.0.1's, so the visit after it starts a page process anew.
