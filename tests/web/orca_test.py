@@ -92,23 +92,33 @@ def listening(site):
             flags.append("--no-sandbox")
         browser = session.start("/usr/bin/chromium", flags, host=True)
         speech = session.speech
+        # Set by a step that fails: Orca's whole transcript is printed then, and only then.
+        session.orca_misheard = False
         try:
             # The page is read at load; then the user starts.
             quiet_after(speech, 0, [TEXTS["Form1"]], timeout=3 * WAIT)
             time.sleep(1)
             yield session
+        except BaseException:
+            session.orca_misheard = True
+            raise
         finally:
             browser.stop()
             server.stop()
             shutil.rmtree(profile, ignore_errors=True)
-            print("Orca said:", *speech.spoken(), sep="\n  ", flush=True)
+            if session.orca_misheard:
+                print("Orca said:", *speech.spoken(), sep="\n  ", flush=True)
 
 
 def check_step(_site, session, number):
     _, keys, phrases = STEPS[number]
     start = len(session.speech.spoken())
     session.x.keys(*keys)
-    quiet_after(session.speech, start, phrases)
+    try:
+        quiet_after(session.speech, start, phrases)
+    except BaseException:
+        session.orca_misheard = True
+        raise
 
 
 CHECKS = [Group(listening, [Check(f"step {number + 1}: {name}", check_step, number)

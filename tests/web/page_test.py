@@ -284,16 +284,48 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.b.driver.title, TEXTS["Form1"])
         self.assertEqual(self.b.js("return document.querySelectorAll('img').length"), 1)
 
-    # Catches a text cut or changed on its way through the core to the dialog.
+    # Catches a text cut or changed on its way through the core to the dialog: the whole
+    # message is the box's description and what it copies.
     def test_boundary_texts(self):
         for name, expression in (("U+0000", "'1\\u00002'"), ("lone surrogate", "'1\\ud800x'"),
                                  ("4e6 digits", "'1'.repeat(4e6) + 'x'")):
             with self.subTest(name):
                 self.page.refused(None, expression=expression)
                 same = self.b.js(f"const cr = {expression}; return errorbox.open &&"
-                                 " document.getElementById('errorbox-message').textContent"
+                                 " document.getElementById('errorbox-whole').textContent"
                                  " === `'${cr}' is not a valid floating point value.`")
                 self.assertTrue(same, f"{name}: the message is not the text's")
+                self.page.close_box()
+
+    # Catches a long message laid out whole (tens of milliseconds), a shown part that splits a
+    # character outside the basic plane, or a screen reader or Ctrl+C given only the shown part.
+    def test_long_message(self):
+        self.b.cdp("Browser.grantPermissions", {"permissions": ["clipboardReadWrite",
+                                                                "clipboardSanitizedWrite"],
+                                                "origin": self.server.url.rstrip("/")})
+        # The message begins with a quote: the CR's character 998 is the message's 999th.
+        for name, cr in (("digits", "1" * 100000 + "x"),
+                         ("astral at the cut", "1" * 998 + "\U0001F600" + "1" * 100000 + "x")):
+            with self.subTest(name):
+                whole = refusal(cr)
+                units = whole.encode("utf-16-le")
+                head, tail = 1000, len(units) // 2 - 1000
+                if 0xD800 <= int.from_bytes(units[2 * head - 2:2 * head], "little") < 0xDC00:
+                    head -= 1
+                shown = (units[:2 * head].decode("utf-16-le") +
+                         f" \u2026 ({tail - head} more characters; Ctrl+C copies them all)"
+                         f" \u2026 {units[2 * tail:].decode('utf-16-le')}")
+                self.page.refused(cr, set_value=True)
+                self.assertEqual(self.b.box(), shown)
+                described = [node.get("description", {}).get("value") for node in
+                             self.b.cdp("Accessibility.getFullAXTree")["nodes"]
+                             if node.get("role", {}).get("value") == "alertdialog"]
+                self.assertEqual(described, [whole])
+                self.b.key("c", "KeyC", 67, modifiers=2)
+                copied = self.b.driver.execute_async_script(
+                    "const done = arguments[0];"
+                    " navigator.clipboard.readText().then(done, e => done(String(e)))")
+                self.assertEqual(copied, whole)
                 self.page.close_box()
 
     # Catches a text too long for the module's memory that leaves Generate silent, or a module

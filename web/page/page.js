@@ -144,6 +144,7 @@
     const announcement = byId('announcement');
     const box = byId('errorbox');
     const boxMessage = byId('errorbox-message');
+    const boxWhole = byId('errorbox-whole');
     const ok = byId('errorbox-ok');
 
     // The decimal separator of the browser's language; the hints keep their point. Read
@@ -414,6 +415,24 @@
     // The error box: modal, the page behind it inert, OK with the focus; Space, Enter and
     // Escape close it and the focus goes back where it was.
     let returnTo = null;
+    // Past this many characters the box shows the message's start and end, the middle left
+    // out, as the desktop's box does: 10^5 characters that may wrap anywhere took some 35 ms to
+    // lay out. The whole message stays the box's description, which a screen reader reads,
+    // and is what Ctrl+C copies.
+    const SHOWN = 2000;
+    const shortened = text => {
+      if (text.length <= SHOWN)
+        return text;
+      let head = SHOWN / 2;
+      let tail = text.length - SHOWN / 2;
+      // A character outside the basic plane is kept whole or left out whole.
+      if (/[\uD800-\uDBFF]/.test(text[head - 1]))
+        --head;
+      if (/[\uDC00-\uDFFF]/.test(text[tail]))
+        ++tail;
+      return `${text.slice(0, head)} \u2026 (${tail - head} more characters; ` +
+        `Ctrl+C copies them all) \u2026 ${text.slice(tail)}`;
+    };
     const showError = text => {
       for (const end of presses)
         end();
@@ -421,7 +440,8 @@
       // What the region last said would be heard again when the page comes back from behind
       // the box.
       announcement.textContent = '';
-      boxMessage.textContent = text;
+      boxMessage.textContent = shortened(text);
+      boxWhole.textContent = text;
       box.showModal();
       boxMessage.scrollTop = 0;
       ok.focus();
@@ -430,6 +450,7 @@
     // Generate may have opened the box again.
     const finish = () => {
       boxMessage.textContent = '';
+      boxWhole.textContent = '';
       const target = returnTo;
       returnTo = null;
       if (target && target.isConnected)
@@ -465,7 +486,7 @@
       } else if ((event.ctrlKey || event.metaKey) && !event.altKey &&
                  (key === 'c' || key === 'C')) {
         event.preventDefault();
-        navigator.clipboard?.writeText(boxMessage.textContent).catch(() => {});
+        navigator.clipboard?.writeText(boxWhole.textContent).catch(() => {});
       }
     });
     // What the memory benchmark reads.
