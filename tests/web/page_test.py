@@ -758,6 +758,9 @@ class SiteTest(unittest.TestCase):
             f.write(bytes([data[len(data) // 2] ^ 0xFF]))
         missing = self.copy()
         os.remove(self.wasm(missing))
+        no_script = self.copy()
+        os.remove(os.path.join(no_script, [n for n in os.listdir(no_script)
+                                           if n.startswith("page.") and n.endswith(".js")][0]))
         # A host's policy that does not allow WebAssembly, as Safari before 16 treats ours.
         strict = self.copy()
         index = os.path.join(strict, "index.html")
@@ -768,6 +771,7 @@ class SiteTest(unittest.TestCase):
         versions = "Safari 16, Chrome 97 or Firefox 100 and later"
         cases = [("damaged", damaged, {}, "is damaged"),
                  ("missing", missing, {}, "is missing"),
+                 ("page's script missing", no_script, {}, "is missing"),
                  ("no WebAssembly", SITE, {"wasm": False}, "cannot run Wyrmtally"),
                  ("WebAssembly not allowed", strict, {},
                   "this browser or this site's settings do not allow it"),

@@ -215,11 +215,19 @@
     });
 
     var head = document.head || document.getElementsByTagName('head')[0];
+    var missing = function (name) {
+        return function () {
+            start.stop();
+            say('Wyrmtally could not start.', 'Its file ' + name + ' is missing. Reload the ' +
+                'page; if this stays, the site holds a broken copy.');
+        };
+    };
     var scripts = [data.coreJs, data.pageJs];
     for (var i = 0; i < scripts.length; ++i) {
         var element = document.createElement('script');
         element.src = scripts[i];
         element.async = false;
+        element.onerror = missing(scripts[i]);
         head.appendChild(element);
     }
 })();
