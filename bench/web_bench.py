@@ -91,7 +91,7 @@ def bare_copy(site, folder):
     page, count = re.subn(r'<script src="start\.[0-9a-f]+\.js"[^>]*></script>',
                           '<script src="ready.js" defer></script>', page)
     assert count == 1, "no start.js in the page"
-    page = re.sub(r'<link rel="preload" href="[^"]*" as="script">\n', "", page)
+    page = re.sub(r'<link rel="preload" href="[^"]*" as="(script|fetch)">\n', "", page)
     page = page.replace('<html lang="en">', '<html lang="en" class="running">')
     with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as f:
         f.write(page)

@@ -112,8 +112,12 @@
         length: Number(data.coreLength),
         sha256: data.coreSha256,
         read: read,
-        // The module, asked for now rather than when page.js has run.
-        module: read(fetch(data.core)),
+        // The module, asked for now rather than when page.js has run, as the page's preload
+        // asked for it (no-cors, with credentials): WebKit and Chromium use a preload only
+        // for a request of the same mode and credentials, and WebKit's of a fetch preload
+        // only with these. For a file of the page's own origin the answer is whole and
+        // readable all the same.
+        module: read(fetch(data.core, {mode: 'no-cors', credentials: 'include'})),
         early: [],
         stop: null
     };
