@@ -40,7 +40,11 @@ EMSCRIPTEN_PARTS = ["*", "system/lib/libc/musl/*", "system/lib/libcxx/*",
 PARTY_PAGE = "party.html"
 PARTY_STYLE = ["page.css", "party.css"]
 PARTY_SCRIPTS = ["partykeeping.js", "partyrows.js", "party.js"]
-INSTALL_ICONS = ["icons/wyrmtally-192.png", "icons/wyrmtally-512.png"]
+# What the service worker keeps only once it is asked for: files that open on request, the
+# install icons, which a browser fetches when it installs the app (kept at once, they would
+# double what every first visit downloads), and the style a page without scripts takes.
+ON_REQUEST = ["notices.txt", SOURCE_NAME, "icons/wyrmtally-192.png", "icons/wyrmtally-512.png",
+              "noscript.css"]
 # Names of the form "@name@" in the page's files stand for the hashed name of that file.
 REFERENCE = re.compile(r"@([A-Za-z0-9_./-]+\.[a-z]+)@")
 
@@ -127,10 +131,12 @@ def main():
     plain = {
         "core.js": read(o.core_js),
         "core.wasm": read(o.core_wasm),
+        "start.js": read(os.path.join(o.page, "start.js")),
         "page.js": read(os.path.join(o.page, "page.js")),
         "page.css": read(os.path.join(o.page, "page.css")),
         "party.css": b"\n".join(read(os.path.join(o.page, name)) for name in PARTY_STYLE),
         "party.js": b"\n".join(read(os.path.join(o.page, name)) for name in PARTY_SCRIPTS),
+        "noscript.css": read(os.path.join(o.page, "noscript.css")),
         "icons/wyrmtally-192.png": read(os.path.join(o.page, "icons", "wyrmtally-192.png")),
         "icons/wyrmtally-512.png": read(os.path.join(o.page, "icons", "wyrmtally-512.png")),
         "icons/wyrmtally-32.png": read(os.path.join(o.icons, "hicolor/32x32/apps/wyrmtally.png")),
@@ -180,14 +186,16 @@ def main():
     put("index.html", index)
     put(PARTY_PAGE, party)
 
-    # The worker keeps the page and every file it loads; not the source archive, a download on
-    # request, nor the large icons, which a browser fetches itself when it installs the app.
+    # The worker keeps the page and every file it loads at once, and the rest once it is asked
+    # for (most visits never open the notices or the source, nor install the app).
     # Its cache is named by the version, the commit and what the files hold.
-    kept = sorted(names[name] for name in plain if name not in INSTALL_ICONS)
-    content = hashlib.sha256(index + party + "".join(kept).encode()).hexdigest()[:12]
+    kept = sorted(names[name] for name in plain if name not in ON_REQUEST)
+    later = sorted(names[name] for name in ON_REQUEST if have_source or name != SOURCE_NAME)
+    content = hashlib.sha256(index + party + "".join(kept + later).encode()).hexdigest()[:12]
     values["CACHE"] = f"wyrmtally-{o.version}-{o.commit}-{content}"
     values["FILES"] = json.dumps(["./", f"./{PARTY_PAGE}", *(f"./{name}" for name in kept)],
                                  indent=2)
+    values["LATER"] = json.dumps([f"./{name}" for name in later], indent=2)
     with open(os.path.join(o.page, "service-worker.js"), encoding="utf-8") as f:
         put("service-worker.js", fill(f.read(), values).encode())
 
