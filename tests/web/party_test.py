@@ -447,13 +447,14 @@ class SheetTest(unittest.TestCase):
                   " 'x'.repeat(size)); } catch { size >>= 1; } }")
         long = "Aria, the longest-named hero of the realm"
         s.fill("Name of character 1", long)
-        self.assertIn("can’t be kept", s.text("#keeping"))
+        self.b.until(lambda: "can’t be kept" in s.text("#keeping"), "the full storage's line")
         self.assertEqual(s.value("Name of character 1"), long)
         self.assertEqual(s.rows()[0][1], "300")
         self.b.js("Object.keys(localStorage).filter(k => k.startsWith('filler-'))"
                   ".forEach(k => localStorage.removeItem(k))")
         s.fill("Name of character 1", "Aria")
-        self.assertEqual(s.text("#keeping"), "")
+        # The write follows the frame that shows the edit, so a loaded machine may lag it.
+        self.b.until(lambda: s.text("#keeping") == "", "the full storage's line cleared")
 
     # Catches a change in one tab that the other does not show, or a cell being typed in that
     # another tab's change takes away.
