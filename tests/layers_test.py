@@ -9,7 +9,7 @@ import sys
 
 # Lowest first, as the README's map of the tree gives them.
 LAYERS = ["number", "rules", "conversions", "core", "web", "os", "controls", "accessibility",
-          "application", "window", "app"]
+          "application", "window", "sheet", "app"]
 # The standard library only: what the web page's WebAssembly is compiled from.
 WITHOUT_QT = {"number", "rules", "conversions", "core", "web"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
