@@ -42,6 +42,8 @@ CharacterRow::CharacterRow(QWidget* parent)
     level->setMaxValue(99);
     level->setValue(1);
     present->setChecked(true);
+    // Only the box itself: a click beside it in the cell is no click on it.
+    present->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     remove->setCaption(QStringLiteral("Remove"));
     reaches->setTextInteractionFlags(Qt::TextSelectableByMouse);
     const int digits = level->fontMetrics().horizontalAdvance(QStringLiteral("0"));

@@ -124,6 +124,10 @@ TSheetForm::TSheetForm(const QString& file, QWidget* parent)
 TSheetForm::~TSheetForm()
 {
     file_->Flush();
+    // Hiding a row moves the focus, and leaving a cell rewrites it: no edit of the user's.
+    applying_ = true;
+    characters_.clear();
+    groups_.clear();
 }
 
 void TSheetForm::closeEvent(QCloseEvent* event)
@@ -593,7 +597,11 @@ void TSheetForm::RemoveCharacter(const CharacterRow* row)
     const SheetFileCharacter kept{
         std::u16string(CoreText(row->name->text())), std::u16string(CoreText(row->level->text())),
         std::u16string(CoreText(row->xp->text())), row->present->isChecked()};
+    std::unique_ptr<CharacterRow> removed = std::move(characters_[index]);
     characters_.erase(characters_.begin() + static_cast<std::ptrdiff_t>(index));
+    applying_ = true;
+    removed.reset();
+    applying_ = false;
     Relayout();
     QWidget* next = index < characters_.size() ? static_cast<QWidget*>(characters_[index]->remove)
                                                : addCharacter_;
@@ -638,7 +646,11 @@ void TSheetForm::RemoveGroup(const GroupRow* row)
         return;
     const SheetFileGroup kept{std::u16string(CoreText(row->count->text())),
                               std::u16string(CoreText(row->cr->text())), row->separator};
+    std::unique_ptr<GroupRow> removed = std::move(groups_[index]);
     groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(index));
+    applying_ = true;
+    removed.reset();
+    applying_ = false;
     Relayout();
     QWidget* next =
         index < groups_.size() ? static_cast<QWidget*>(groups_[index]->remove) : addGroup_;
@@ -817,7 +829,7 @@ void TSheetForm::ImportClick()
     }
     const SheetFile before = Snapshot();
     Load(*read.reading->sheet);
-    Tell(moved_, QStringLiteral("%1 is imported.").arg(name));
+    Tell(moved_, {});
     Offer(QStringLiteral("Imported %1").arg(name), [this, before] {
         Load(before);
         Tell(moved_, {});

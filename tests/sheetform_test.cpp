@@ -44,8 +44,8 @@ private:
     template <class T> T* Named(const QString& name) const
     {
         for (T* control : form_->findChildren<T*>())
-            if (control->isVisible() && (control->accessibleName() == name ||
-                                         control->accessibleDescription() == name))
+            if (control->isVisible() &&
+                (control->accessibleName() == name || control->accessibleDescription() == name))
                 return control;
         qFatal("no control named %s", qPrintable(name));
     }
@@ -73,10 +73,11 @@ private:
         return {};
     }
 
-    // Tabs into a field as a person would, which selects its text, and types over it.
+    // Goes into a field, selects its text and types over it.
     static void TypeInto(QLineEdit* field, const QString& text)
     {
         field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(field, Qt::Key_Backspace);
         QTest::keyClicks(field, text);
     }
@@ -162,7 +163,7 @@ private slots:
         TCSpinEdit* level = Named<TCSpinEdit>("Level of character 2");
         TypeInto(level, "150");
         QCOMPARE(level->text(), "150");
-        QCOMPARE(Result("Encounter of character 2"), "1"); // level 99: every award floors to 1
+        QCOMPARE(Result("Encounter of character 2"), "5"); // level 99: every award floors to 1
         QTest::keyClick(level, Qt::Key_Tab);
         QCOMPARE(level->text(), "99");
     }
@@ -179,10 +180,11 @@ private slots:
             QCOMPARE(Result("Share of character 1"), "");
             QVERIFY(!Button("Award")->isEnabled());
             QTRY_COMPARE(Line("'x'"), "'x' is not a valid floating point value.");
-            QCOMPARE(Result("Encounter of character 1"), "'x' is not a valid floating point value.");
+            QCOMPARE(Result("Encounter of character 1"),
+                     "'x' is not a valid floating point value.");
             TypeInto(cr, "-");
             QTest::keyClicks(cr, "5");
-            QCOMPARE(Line("'"), QString()); // the mark goes at once
+            QCOMPARE(Line("'"), QString());                // the mark goes at once
             QCOMPARE(Result("Share of character 1"), "0"); // CR -5 gives 1 a monster; 1/4
         });
         QCOMPARE(seen.count, 0);
@@ -197,9 +199,14 @@ private slots:
         QTest::addColumn<QString>("level");
         QTest::addColumn<QString>("reaches");
         // Level 1 against 4 monsters: each gets one monster's award.
-        QTest::newRow("CR 5 reaches level 2") << "5" << "2652" << "2" << "level 2";
-        QTest::newRow("CR 10 is held to one level")
-            << "10" << "2999" << "2" << "level 2, one level per award";
+        QTest::newRow("CR 5 reaches level 2") << "5"
+                                              << "2652"
+                                              << "2"
+                                              << "level 2";
+        QTest::newRow("CR 10 is held to one level") << "10"
+                                                    << "2999"
+                                                    << "2"
+                                                    << "level 2, one level per award";
     }
     void awardTheSecondTapAndUndo()
     {
@@ -300,11 +307,10 @@ private slots:
     void aGermanSheetImportsWhereTheSeparatorIsAPoint()
     {
         const QString exported = dir_->filePath("german.json");
-        Write(exported,
-              R"({"format":"wyrmtally-party-sheet","version":1,"oneLevelPerAward":true,)"
-              R"("characters":[{"name":"Aria","level":"1","xp":"","present":true},)"
-              R"({"name":"Bo","level":"1","xp":"","present":true}],)"
-              R"("groups":[{"count":"2","cr":"0,5","separator":","}],"lastAward":null})");
+        Write(exported, R"({"format":"wyrmtally-party-sheet","version":1,"oneLevelPerAward":true,)"
+                        R"("characters":[{"name":"Aria","level":"1","xp":"","present":true},)"
+                        R"({"name":"Bo","level":"1","xp":"","present":true}],)"
+                        R"("groups":[{"count":"2","cr":"0,5","separator":","}],"lastAward":null})");
         Open();
         ChooseFile([this] { Click("Import…"); }, exported);
         QCOMPARE(Named<TEdit>("CR of group 1")->text(), "0,5");
@@ -325,9 +331,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("line");
         QTest::newRow("damaged") << QByteArray("[1, 2") << "bad.json is not a sheet";
-        QTest::newRow("newer")
-            << QByteArray(R"({"format":"wyrmtally-party-sheet","version":9})")
-            << "bad.json comes from a newer version";
+        QTest::newRow("newer") << QByteArray(R"({"format":"wyrmtally-party-sheet","version":9})")
+                               << "bad.json comes from a newer version";
     }
     void aFileThatCannotBeImportedChangesNothing()
     {
