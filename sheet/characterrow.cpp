@@ -36,7 +36,8 @@ CharacterRow::CharacterRow(QWidget* parent)
           },
           [](std::u16string_view text) { return XPCellRules::Exited(text); }, parent)),
       present(new QCheckBox(parent)), encounter(Result(parent)), share(Result(parent)),
-      after(Result(parent)), reaches(new TLabel(parent)), remove(new TButton(parent))
+      after(Result(parent)), reaches(new TLabel(parent)), failure(new TLabel(parent)),
+      remove(new TButton(parent))
 {
     level->setMinValue(1);
     level->setMaxValue(99);
@@ -50,8 +51,27 @@ CharacterRow::CharacterRow(QWidget* parent)
     name->setMinimumWidth(12 * digits);
     level->setFixedWidth(6 * digits);
     xp->setMinimumWidth(10 * digits);
+    QPalette colours = failure->palette();
+    colours.setColor(QPalette::WindowText, QColor(0xa0, 0x10, 0x10));
+    failure->setPalette(colours);
+    failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
     for (QWidget* widget : Widgets())
-        widget->show();
+        widget->setVisible(widget != failure);
+}
+
+void CharacterRow::ShowFailure(const QString& message)
+{
+    constexpr int shownLength = 100;
+    const QString shown =
+        message.size() > shownLength ? message.left(shownLength - 1) + QChar(0x2026) : message;
+    if (failure->text() != shown)
+        failure->setText(shown);
+    failure->setToolTip(message.size() > shownLength ? message : QString());
+    failure->setAccessibleDescription(message);
+    const bool failed = !message.isEmpty();
+    failure->setVisible(failed);
+    for (QWidget* result : {encounter, share, after, reaches})
+        result->setVisible(!failed);
 }
 
 CharacterRow::~CharacterRow()
@@ -65,7 +85,7 @@ CharacterRow::~CharacterRow()
 
 QList<QWidget*> CharacterRow::Widgets() const
 {
-    return {name, level, xp, present, encounter, share, after, reaches, remove};
+    return {name, level, xp, present, encounter, share, after, reaches, remove, failure};
 }
 
 QString CharacterRow::Person(int number) const

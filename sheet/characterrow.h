@@ -24,8 +24,10 @@ public:
     QString Person(int number) const;
     void NameFields(int number);
     void SetReadOnly(bool readOnly);
-    // The widgets in column order, as the grid places them and Tab visits them.
+    // The widgets in column order, as the grid places them, the failure last.
     QList<QWidget*> Widgets() const;
+    // Shows the results, or in their place the failure's message (cut to a line).
+    void ShowFailure(const QString& message);
 
     TCellEdit* name;
     TCSpinEdit* level;
@@ -35,5 +37,7 @@ public:
     TLabel* share;
     TLabel* after;
     TLabel* reaches;
+    // Where the sum fails: the message, across the four results, which are hidden.
+    TLabel* failure;
     TButton* remove;
 };

@@ -156,7 +156,7 @@ void TSheetForm::Build()
         charactersGrid_->addWidget(header, 0, column,
                                    column >= 4 && column <= 6 ? Qt::AlignRight : Qt::Alignment());
     }
-    charactersGrid_->setColumnStretch(0, 1);
+    charactersGrid_->setColumnStretch(9, 1);
     page->addLayout(charactersGrid_);
     addCharacter_ = new TButton(area);
     addCharacter_->setCaption(QStringLiteral("Add a character"));
@@ -175,7 +175,7 @@ void TSheetForm::Build()
         header->setText(groupHeaders[column]);
         groupsGrid_->addWidget(header, 0, column);
     }
-    groupsGrid_->setColumnStretch(3, 1);
+    groupsGrid_->setColumnStretch(5, 1);
     page->addLayout(groupsGrid_);
     addGroup_ = new TButton(area);
     addGroup_->setCaption(QStringLiteral("Add a group"));
@@ -204,8 +204,9 @@ void TSheetForm::Build()
     auto* awardLine = new QHBoxLayout;
     awardLine->addWidget(award_);
     awardLine->addSpacing(12);
-    awardLine->addWidget(done_, 1);
+    awardLine->addWidget(done_);
     awardLine->addWidget(undo_);
+    awardLine->addStretch();
     page->addLayout(awardLine);
 
     page->addSpacing(8);
@@ -337,11 +338,15 @@ void TSheetForm::Relayout()
     for (std::size_t i = 0; i < characters_.size(); ++i) {
         CharacterRow& row = *characters_[i];
         const QList<QWidget*> widgets = row.Widgets();
+        const int line = static_cast<int>(i) + 1;
         for (int column = 0; column < widgets.size(); ++column) {
             charactersGrid_->removeWidget(widgets[column]);
-            const bool number = column >= 4 && column <= 6;
-            charactersGrid_->addWidget(widgets[column], static_cast<int>(i) + 1, column,
-                                       number ? Qt::AlignRight : Qt::Alignment());
+            if (widgets[column] == row.failure)
+                charactersGrid_->addWidget(row.failure, line, 4, 1, 4);
+            else
+                charactersGrid_->addWidget(widgets[column], line, column,
+                                           column >= 4 && column <= 6 ? Qt::AlignRight
+                                                                      : Qt::Alignment());
         }
         row.NameFields(static_cast<int>(i) + 1);
         row.remove->setEnabled(!readOnly_ && characters_.size() > 1);
@@ -448,16 +453,17 @@ void TSheetForm::Place(bool settled)
             row.xp->setPlaceholderText(placeholder);
         const bool present = row.present->isChecked();
         if (r.error && *r.error < latest_.errors.size()) {
+            // A new failure waits for the pause; one already shown stays.
             const QString message = QtText(latest_.errors[*r.error].message);
-            const QString shown = Cut(message);
-            Put(row.encounter, settled || row.encounter->text() == shown ? shown : QString());
-            row.encounter->setToolTip(message);
-            Put(row.share, {});
-            Put(row.after, {});
-            Put(row.reaches, {});
+            const bool shown =
+                row.failure->isVisible() && row.failure->accessibleDescription() == message;
+            row.ShowFailure(settled || shown ? message : QString());
+            if (!settled && !shown)
+                for (QLabel* result : {row.encounter, row.share, row.after, row.reaches})
+                    Put(result, {});
             continue;
         }
-        row.encounter->setToolTip({});
+        row.ShowFailure({});
         Put(row.encounter, r.encounter ? QtText(*r.encounter) : QString());
         Put(row.share, !present  ? QStringLiteral("absent")
                        : r.share ? QtText(*r.share)

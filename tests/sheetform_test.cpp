@@ -180,8 +180,9 @@ private slots:
             QCOMPARE(Result("Share of character 1"), "");
             QVERIFY(!Button("Award")->isEnabled());
             QTRY_COMPARE(Line("'x'"), "'x' is not a valid floating point value.");
-            QCOMPARE(Result("Encounter of character 1"),
-                     "'x' is not a valid floating point value.");
+            // Each character's row says why it has no share.
+            const QString refused = "'x' is not a valid floating point value.";
+            QCOMPARE(Named<TLabel>(refused)->text(), refused);
             TypeInto(cr, "-");
             QTest::keyClicks(cr, "5");
             QCOMPARE(Line("'"), QString());                // the mark goes at once
