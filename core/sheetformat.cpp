@@ -159,7 +159,20 @@ struct Value {
     bool flag = false;
     std::u16string text; // a string's units, or a number as written
     std::vector<Value> items;
-    std::vector<std::pair<std::u16string, Value>> members;
+    // An object's members, in order: names[i] is values[i]'s (a vector of the type being
+    // defined may only hold it directly).
+    std::vector<std::u16string> names;
+    std::vector<Value> values;
+
+    // The member called `name`, if any.
+    const Value* Find(std::u16string_view name) const
+    {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names[i] == name)
+                return &values[i];
+        }
+        return nullptr;
+    }
 };
 
 // Strict JSON: what RFC 8259 allows and nothing else, nested at most a few levels deep.
@@ -236,11 +249,10 @@ private:
                 Space();
                 if (Next() != u':')
                     Fail(u"a colon is missing");
-                for (const auto& member : value.members) {
-                    if (member.first == name)
-                        throw Damage{u"a member is given twice"};
-                }
-                value.members.emplace_back(std::move(name), Parse(depth + 1));
+                if (value.Find(name))
+                    throw Damage{u"a member is given twice"};
+                value.names.push_back(std::move(name));
+                value.values.push_back(Parse(depth + 1));
                 Space();
                 const char16_t after = Next();
                 if (after == u'}')
@@ -395,6 +407,17 @@ private:
     std::size_t at_ = 0;
 };
 
+// Where in the sheet a member is, put into words only when it is wrong: " of character 3".
+struct Where {
+    std::u16string_view what; // "" for the sheet itself
+    std::size_t index = 0;    // from 1; 0 for none
+
+    std::u16string Words() const
+    {
+        return std::u16string(what) + (index == 0 ? std::u16string() : Number(index));
+    }
+};
+
 // The sheet's shape over the JSON: each member where it belongs, of its type. With `lenient`
 // (a newer version's sheet), members this version does not know are passed over.
 class Shape {
@@ -403,50 +426,44 @@ public:
 
     const Value* Find(const Value& object, std::u16string_view name) const
     {
-        for (const auto& member : object.members) {
-            if (member.first == name)
-                return &member.second;
-        }
-        return nullptr;
+        return object.Find(name);
     }
 
     const Value& Get(const Value& object, std::u16string_view name, Value::Kind kind,
-                     std::u16string_view where) const
+                     Where where) const
     {
         const Value* value = Find(object, name);
         if (!value)
-            throw Damage{u"the member \"" + std::u16string(name) + u"\"" + std::u16string(where) +
+            throw Damage{u"the member \"" + std::u16string(name) + u"\"" + where.Words() +
                          u" is missing"};
         if (value->kind != kind)
-            throw Damage{u"the member \"" + std::u16string(name) + u"\"" + std::u16string(where) +
+            throw Damage{u"the member \"" + std::u16string(name) + u"\"" + where.Words() +
                          u" is not " + KindName(kind)};
         return *value;
     }
 
     // Every member of `object` is among `known`.
     void Only(const Value& object, std::initializer_list<std::u16string_view> known,
-              std::u16string_view where) const
+              Where where) const
     {
         if (lenient_)
             return;
-        for (const auto& member : object.members) {
-            if (std::find(known.begin(), known.end(), member.first) == known.end())
-                throw Damage{u"a member" + std::u16string(where) +
-                             u" is not one this version knows"};
+        for (const std::u16string& name : object.names) {
+            if (std::find(known.begin(), known.end(), name) == known.end())
+                throw Damage{u"a member" + where.Words() + u" is not one this version knows"};
         }
     }
 
-    std::u16string Text(const Value& object, std::u16string_view name,
-                        std::u16string_view where) const
+    std::u16string Text(const Value& object, std::u16string_view name, Where where) const
     {
         return Get(object, name, Value::Kind::String, where).text;
     }
 
-    int Level(const Value& object, std::u16string_view name, std::u16string_view where) const
+    int Level(const Value& object, std::u16string_view name, Where where) const
     {
         const Value& number = Get(object, name, Value::Kind::Number, where);
         if (number.text.size() > 2 || !IsDigits(number.text) || number.text[0] == u'0')
-            throw Damage{u"the member \"" + std::u16string(name) + u"\"" + std::u16string(where) +
+            throw Damage{u"the member \"" + std::u16string(name) + u"\"" + where.Words() +
                          u" is not a level from 1 to 99"};
         int level = 0;
         for (char16_t c : number.text)
@@ -459,10 +476,10 @@ public:
         SheetFile sheet;
         Only(top,
              {u"format", u"version", u"oneLevelPerAward", u"characters", u"groups", u"lastAward"},
-             u"");
-        sheet.oneLevel = Get(top, u"oneLevelPerAward", Value::Kind::Bool, u"").flag;
-        for (const Value& row : Get(top, u"characters", Value::Kind::Array, u"").items) {
-            const std::u16string where = u" of character " + Number(sheet.characters.size() + 1);
+             {});
+        sheet.oneLevel = Get(top, u"oneLevelPerAward", Value::Kind::Bool, {}).flag;
+        for (const Value& row : Get(top, u"characters", Value::Kind::Array, {}).items) {
+            const Where where{u" of character ", sheet.characters.size() + 1};
             if (row.kind != Value::Kind::Object)
                 throw Damage{u"character " + Number(sheet.characters.size() + 1) +
                              u" is not an object"};
@@ -471,14 +488,14 @@ public:
                                         Text(row, u"xp", where),
                                         Get(row, u"present", Value::Kind::Bool, where).flag});
         }
-        for (const Value& row : Get(top, u"groups", Value::Kind::Array, u"").items) {
-            const std::u16string where = u" of group " + Number(sheet.groups.size() + 1);
+        for (const Value& row : Get(top, u"groups", Value::Kind::Array, {}).items) {
+            const Where where{u" of group ", sheet.groups.size() + 1};
             if (row.kind != Value::Kind::Object)
                 throw Damage{u"group " + Number(sheet.groups.size() + 1) + u" is not an object"};
             Only(row, {u"count", u"cr", u"separator"}, where);
             const std::u16string separator = Text(row, u"separator", where);
             if (separator.size() != 1)
-                throw Damage{u"the separator" + where + u" is not one character"};
+                throw Damage{u"the separator" + where.Words() + u" is not one character"};
             sheet.groups.push_back(
                 {Text(row, u"count", where), Text(row, u"cr", where), separator[0]});
         }
@@ -488,22 +505,21 @@ public:
         if (last->kind != Value::Kind::Null) {
             if (last->kind != Value::Kind::Object)
                 throw Damage{u"the member \"lastAward\" is not an object or null"};
-            Only(*last, {u"characters"}, u" of the last award");
+            Only(*last, {u"characters"}, {u" of the last award"});
             AwardRecord& record = sheet.lastAward.emplace();
             for (const Value& row :
-                 Get(*last, u"characters", Value::Kind::Array, u" of the last award").items) {
+                 Get(*last, u"characters", Value::Kind::Array, {u" of the last award"}).items) {
                 std::optional<AwardedCharacter>& entry = record.characters.emplace_back();
                 if (row.kind == Value::Kind::Null)
                     continue;
-                const std::u16string where =
-                    u" of the last award's character " + Number(record.characters.size());
+                const Where where{u" of the last award's character ", record.characters.size()};
                 if (row.kind != Value::Kind::Object)
                     throw Damage{u"an entry of the last award is not an object or null"};
                 Only(row, {u"xpBefore", u"xpAfter", u"added", u"levelBefore", u"levelAfter"},
                      where);
                 const std::u16string added = Text(row, u"added", where);
                 if (added.empty() || added.size() > 15 || !IsDigits(added))
-                    throw Damage{u"the XP added" + where + u" is not a whole number"};
+                    throw Damage{u"the XP added" + where.Words() + u" is not a whole number"};
                 entry = AwardedCharacter{
                     Text(row, u"xpBefore", where), Text(row, u"xpAfter", where),
                     XPCellRules::Peek(added).value_or(0), Level(row, u"levelBefore", where),
@@ -539,11 +555,7 @@ private:
 // The version of a sheet: a whole number from 1, saturating far above any real one.
 std::uint64_t VersionOf(const Value& top)
 {
-    const Value* version = nullptr;
-    for (const auto& member : top.members) {
-        if (member.first == u"version")
-            version = &member.second;
-    }
+    const Value* version = top.Find(u"version");
     if (!version || version->kind != Value::Kind::Number || !IsDigits(version->text) ||
         version->text[0] == u'0')
         throw Damage{u"its version is not a whole number from 1"};
@@ -609,11 +621,7 @@ SheetReading ReadSheet(std::u16string_view text)
         const Value top = Parser(text).Document();
         if (top.kind != Value::Kind::Object)
             throw Damage{u"it is not a Wyrmtally party sheet"};
-        const Value* format = nullptr;
-        for (const auto& member : top.members) {
-            if (member.first == u"format")
-                format = &member.second;
-        }
+        const Value* format = top.Find(u"format");
         if (!format || format->kind != Value::Kind::String || format->text != formatName)
             throw Damage{u"it is not a Wyrmtally party sheet"};
         if (VersionOf(top) > SheetFormat::Version) {
