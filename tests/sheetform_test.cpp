@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -166,6 +167,81 @@ private slots:
         QCOMPARE(Result("Encounter of character 2"), "5"); // level 99: every award floors to 1
         QTest::keyClick(level, Qt::Key_Tab);
         QCOMPARE(level->text(), "99");
+    }
+
+    // Catches a cell that takes what its rule refuses, or is rewritten while the user works
+    // in it: typed and pasted text is kept as the core's rules keep it, and leaving the cell
+    // writes what leaving writes.
+    void cellsKeepWhatTheirRulesTake_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("whileIn");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("XP takes digits") << "XP of character 1"
+                                         << "12a3"
+                                         << ""
+                                         << "123"
+                                         << "123";
+        QTest::newRow("XP loses its leading zeros once left") << "XP of character 1"
+                                                              << "007"
+                                                              << ""
+                                                              << "007"
+                                                              << "7";
+        QTest::newRow("XP past its bound") << "XP of character 1"
+                                           << ""
+                                           << "1234567890123456"
+                                           << "1234567890123456"
+                                           << "999999999999999";
+        QTest::newRow("name without control characters")
+            << "Name of character 1"
+            << "" << QString::fromUtf16(u"A\u0001B\u0000C", 6) << "ABC"
+            << "ABC";
+        QTest::newRow("name cut to 100 characters")
+            << "Name of character 1"
+            << "" << QString(120, 'n') << QString(100, 'n') << QString(100, 'n');
+        QTest::newRow("level past 99") << "Level of character 1"
+                                       << "150"
+                                       << ""
+                                       << "150"
+                                       << "99";
+    }
+    void cellsKeepWhatTheirRulesTake()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, whileIn);
+        QFETCH(QString, left);
+        Open();
+        auto* field = Named<TEdit>(cell);
+        TypeInto(field, typed);
+        if (!pasted.isEmpty()) {
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(field->text(), whileIn);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(field->text(), left);
+    }
+
+    // Catches a command that reads a cell before it is left: Copy, like Award, first leaves
+    // the focused cell, which clamps, and the summary is of what the cells then hold.
+    void copyLeavesTheFocusedCellFirst()
+    {
+        Open();
+        TypeMixedSheet();
+        TypeInto(Named<TCSpinEdit>("Level of character 4"), "150");
+        Click("Copy");
+        QCOMPARE(Named<TCSpinEdit>("Level of character 4")->text(), "99");
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 "Encounter: 4 at CR 0.33, 1 at CR 2\n"
+                 "Aria, level 5: share 264, new total 10264\n"
+                 "Character 2, level 3: share 332, new total 3332\n"
+                 "Character 3, level 1: absent\n"
+                 "Character 4, level 99: share 1, new total 4851001\n"
+                 "Total awarded: 597\n");
     }
 
     // Catches a refusal that flashes while typing or opens a box: "-" on the way to "-5" marks
