@@ -62,7 +62,8 @@ SingleInstance::Start SingleInstance::Claim()
 
 void SingleInstance::Listen()
 {
-    // This copy holds the lock, so a socket of that name is a crashed copy's.
+    // This copy holds the lock, so a socket of that name is a crashed copy's. (Qt on Linux
+    // renames its new socket over an old one; where it binds in place, one would be in the way.)
     QLocalServer::removeServer(serverName_);
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);

@@ -89,18 +89,21 @@ def check_crashed_copy_left_behind(program_path, session):
     """A copy killed outright leaves its lock file and, on Unix, its socket; the next start
     must take both over and open the window, and a start after that must find it."""
     folder = data_folder(session)
+    # The socket's name is the folder's digest, in the temporary folder.
+    digest = hashlib.sha256(os.path.abspath(folder).encode()).hexdigest()[:24]
+    stale = os.path.join(session.env.get("TMPDIR", "/tmp"), "wyrmtally-party-" + digest)
     crashed = session.start(program_path)
     try:
         sheet_window(session.x, crashed)
+        if not os.path.exists(stale):
+            raise Failure(f"the running copy listens on no socket {stale}")
     finally:
         crashed.process.kill()
         crashed.process.wait()
     if not os.path.exists(os.path.join(folder, "instance.lock")):
         raise Failure(f"no lock file in {folder}: {os.listdir(folder)}")
-    # The socket's name is the folder's digest, in the temporary folder; a socket bound there
-    # and closed without being removed is what a crash leaves.
-    digest = hashlib.sha256(os.path.abspath(folder).encode()).hexdigest()[:24]
-    stale = os.path.join(session.env.get("TMPDIR", "/tmp"), "wyrmtally-party-" + digest)
+    # A socket bound and closed without being removed is what a crash leaves, whether or not
+    # the killed copy's file is still there.
     with contextlib.suppress(FileNotFoundError):
         os.unlink(stale)
     left = socket.socket(socket.AF_UNIX)
