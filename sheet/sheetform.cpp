@@ -119,6 +119,7 @@ TSheetForm::TSheetForm(const QString& file, QWidget* parent)
     const QSize room = screen ? screen->availableGeometry().size() * 9 / 10 : wanted;
     resize(wanted.boundedTo(room));
     Loaded();
+    characters_.front()->name->setFocus(Qt::OtherFocusReason);
 }
 
 TSheetForm::~TSheetForm()
