@@ -318,6 +318,31 @@ private slots:
         QVERIFY(Button("Award")->isEnabled());
     }
 
+    // Catches an award's undo lost when the window closes: the record is kept with the sheet,
+    // and the next start takes back exactly what was added, even after the XP was edited.
+    void anAwardIsUndoneAfterTheNextStart()
+    {
+        Open();
+        TypeInto(Named<TCSpinEdit>("Count of group 1"), "4");
+        TypeInto(Named<TEdit>("CR of group 1"), "5");
+        TypeInto(Named<TEdit>("XP of character 2"), "100");
+        Click("Award");
+        QCOMPARE(Named<TEdit>("XP of character 2")->text(), "2752");
+        form_->close();
+        form_.reset();
+
+        Open();
+        QVERIFY(!Line("The last award can be undone").isEmpty());
+        TypeInto(Named<TEdit>("XP of character 3"), "3000"); // edited since: 2652 comes off
+        Click("Undo");
+        QCOMPARE(Named<TEdit>("XP of character 1")->text(), "");
+        QCOMPARE(Named<TCSpinEdit>("Level of character 1")->text(), "1");
+        QCOMPARE(Named<TEdit>("XP of character 2")->text(), "100");
+        QCOMPARE(Named<TEdit>("XP of character 3")->text(), "348");
+        form_->close();
+        QVERIFY(Bytes(Kept()).contains("\"lastAward\":null"));
+    }
+
     // Catches a sheet lost between two starts, a write at every key or none after the pause,
     // and a damaged file written over: the file is written once the changes pause and when
     // the window closes, read back whole, and a damaged one is kept aside, byte for byte.
