@@ -450,8 +450,13 @@ void TSheetForm::Place(bool settled)
         CharacterRow& row = *characters_[i];
         const SheetCharacterResult& r = latest_.characters[i];
         const QString placeholder = QtText(r.placeholder);
-        if (row.xp->placeholderText() != placeholder)
+        if (row.xp->placeholderText() != placeholder) {
             row.xp->setPlaceholderText(placeholder);
+            // A screen reader reads no placeholder: what an empty XP stands for is said too.
+            row.xp->setAccessibleDescription(QStringLiteral("Empty for %1, where level %2 starts")
+                                                 .arg(placeholder)
+                                                 .arg(r.level));
+        }
         const bool present = row.present->isChecked();
         if (r.error && *r.error < latest_.errors.size()) {
             // A new failure waits for the pause; one already shown stays.
