@@ -19,7 +19,7 @@ bool IsControl(char16_t c)
 
 } // namespace
 
-NameCellRules::Kept NameCellRules::Keep(std::u16string_view text)
+NameCellRules::Kept NameCellRules::Keep(std::u16string_view text, std::size_t maxCharacters)
 {
     Kept kept{{}, false};
     std::size_t characters = 0;
@@ -30,7 +30,7 @@ NameCellRules::Kept NameCellRules::Keep(std::u16string_view text)
             kept.refused = true;
             continue;
         }
-        if (characters == MaxCharacters) {
+        if (characters == maxCharacters) {
             kept.refused = true;
             break;
         }

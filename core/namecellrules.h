@@ -18,7 +18,7 @@ public:
     };
     /// Typed text, or the whole text a change would leave: the control characters and lone
     /// surrogates dropped, then cut after MaxCharacters characters (never inside a pair).
-    static Kept Keep(std::u16string_view text);
+    static Kept Keep(std::u16string_view text, std::size_t maxCharacters = MaxCharacters);
 
     /// Whether a name is one the cell could hold (Keep would leave it unchanged).
     static bool IsValid(std::u16string_view text);

@@ -618,6 +618,9 @@ SheetReading ReadSheet(std::u16string_view text)
     try {
         if (text.size() > SheetFormat::MaxText)
             throw Damage{u"it is larger than any party sheet"};
+        // A byte order mark, as some editors write at the start of a file, is no part of it.
+        if (!text.empty() && text.front() == u'\ufeff')
+            text.remove_prefix(1);
         const Value top = Parser(text).Document();
         if (top.kind != Value::Kind::Object)
             throw Damage{u"it is not a Wyrmtally party sheet"};

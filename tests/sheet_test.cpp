@@ -4,6 +4,7 @@
 #include "core/generate.h"
 #include "core/namecellrules.h"
 #include "core/sheet.h"
+#include "core/sheetsummary.h"
 #include "core/xpcellrules.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +386,43 @@ TEST(Cells, XPReadAndLeave)
     EXPECT_EQ(r.characters[0].level, 99);
     EXPECT_EQ(Shown(r.characters[0].encounter), "1");
     EXPECT_EQ(Shown(r.characters[0].xpAfter), "8");
+}
+
+// Catches a summary that is not what the sheet shows: a row's share, total or level reached,
+// an absent or failing character, a CR read with the wrong separator, or a pasted CR's control
+// characters and millions of digits carried into the chat.
+TEST(Sheet, Summary)
+{
+    SheetFile sheet;
+    sheet.characters = {{u"Aria", u"5", u"", true},
+                        {u"", u"1", u"999", true},
+                        {u"Bram", u"5", u"", false},
+                        {u"", u"5", u"14900", true},
+                        {u"Cato", u"1", u"", true}};
+    sheet.groups = {{u"4", u" 0,5 ", u','}, {u"1", u"2", u'.'}};
+    EXPECT_EQ(Narrow(SheetSummary(sheet)),
+              "Encounter: 4 at CR 0,5, 1 at CR 2\n"
+              "Aria, level 5: share 259, new total 10259\n"
+              "Character 2, level 1: share 300, new total 1299, reaches level 2\n"
+              "Bram, level 5: absent\n"
+              "Character 4, level 5: share 259, new total 15159, reaches level 6\n"
+              "Cato, level 1: share 300, new total 300\n"
+              "Total awarded: 1118\n");
+    sheet.characters = {{u"", u"1", u"0", true}};
+    const std::u16string pasted =
+        std::u16string(u"x\u0000\xd800"sv) + std::u16string(4'000'000, u'9');
+    sheet.groups = {{u"99", u"107.36341857910156", u'.'}, {u"x", pasted, u'.'}};
+    const std::u16string shown = u"x" + std::u16string(99, u'9') + u"\u2026";
+    EXPECT_EQ(SheetSummary(sheet),
+              u"Encounter: 99 at CR 107.36341857910156, 1 at CR " + shown +
+                  u"\nCharacter 1, level 1: The encounter's total XP is out of range: 21691755 XP "
+                  u"times 99 does not fit a whole number.\n");
+    sheet.groups = {{u"1", std::u16string(u"x\u0000"sv), u'.'}};
+    EXPECT_EQ(Narrow(SheetSummary(sheet)), "Encounter: 1 at CR x\nCharacter 1, level 1: 'x' is not "
+                                           "a valid floating point value.\n");
+    sheet.groups = {{u"x", pasted, u'.'}};
+    EXPECT_EQ(SheetSummary(sheet), u"Encounter: 1 at CR " + shown + u"\nCharacter 1, level 1: 'x" +
+                                       std::u16string(98, u'9') + u"\u2026\n");
 }
 
 } // namespace

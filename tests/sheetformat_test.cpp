@@ -111,11 +111,12 @@ TEST(SheetFormat, RoundTrip)
     EXPECT_EQ(WriteSheet(*back.sheet), text);
 }
 
-// Catches a sheet typed with a comma read with the separator where it is opened.
+// Catches a sheet typed with a comma read with the separator where it is opened, and a file
+// an editor saved with a byte order mark refused.
 TEST(SheetFormat, GermanSheetOpensWhereTheSeparatorIsAPoint)
 {
     const SheetReading read = ReadSheet(
-        u"{\"format\":\"wyrmtally-party-sheet\",\"version\":1,\"oneLevelPerAward\":true,"
+        u"\ufeff{\"format\":\"wyrmtally-party-sheet\",\"version\":1,\"oneLevelPerAward\":true,"
         u"\"characters\":[{\"name\":\"Jörg\",\"level\":\"1\",\"xp\":\"\",\"present\":true}],"
         u"\"groups\":[{\"count\":\"1\",\"cr\":\"0,5\",\"separator\":\",\"}],\"lastAward\":null}");
     ASSERT_EQ(read.status, SheetReading::Status::Ok) << Narrow(read.message);

@@ -263,6 +263,31 @@
             });
         }
 
+        function writeFile(w, file) {
+            object(file, 'the sheet');
+            w.word(flag(file.cap, 'cap'));
+            const characters = list(file.characters, 'characters');
+            w.word(characters.length);
+            for (const c of characters) {
+                object(c, 'a character');
+                w.word(flag(c.present, 'present'));
+                w.text(string(c.name, 'name'));
+                w.text(string(c.level, 'level'));
+                w.text(string(c.xp, 'xp'));
+            }
+            const groups = list(file.groups, 'groups');
+            w.word(groups.length);
+            for (const g of groups) {
+                object(g, 'a group');
+                w.word(unit(g.separator));
+                w.text(string(g.count, 'count'));
+                w.text(string(g.cr, 'cr'));
+            }
+            w.word(file.lastAward === null ? 0 : 1);
+            if (file.lastAward !== null)
+                writeRecord(w, file.lastAward);
+        }
+
         const sheet = {
             // A CR text as Generate reads it: the single's bits, or the error box's text.
             readChallengeRating: function (text, separator) {
@@ -339,32 +364,19 @@
             // The sheet as the file's JSON, or null where it passes the format's limits.
             writeSheet: function (file) {
                 return call('wyrmtally_sheet_write', function (w) {
-                    object(file, 'the sheet');
-                    w.word(flag(file.cap, 'cap'));
-                    const characters = list(file.characters, 'characters');
-                    w.word(characters.length);
-                    for (const c of characters) {
-                        object(c, 'a character');
-                        w.word(flag(c.present, 'present'));
-                        w.text(string(c.name, 'name'));
-                        w.text(string(c.level, 'level'));
-                        w.text(string(c.xp, 'xp'));
-                    }
-                    const groups = list(file.groups, 'groups');
-                    w.word(groups.length);
-                    for (const g of groups) {
-                        object(g, 'a group');
-                        w.word(unit(g.separator));
-                        w.text(string(g.count, 'count'));
-                        w.text(string(g.cr, 'cr'));
-                    }
-                    w.word(file.lastAward === null ? 0 : 1);
-                    if (file.lastAward !== null)
-                        writeRecord(w, file.lastAward);
+                    writeFile(w, file);
                 }, function (r) {
                     const written = r.word() !== 0;
                     const text = r.text();
                     return written ? text : null;
+                });
+            },
+            // The sheet as plain text for a chat (Copy), as it evaluates now.
+            summary: function (file) {
+                return call('wyrmtally_sheet_summary', function (w) {
+                    writeFile(w, file);
+                }, function (r) {
+                    return r.text();
                 });
             },
             // A stored or imported text: 'ok' with the sheet, 'damaged' with a message, or
@@ -462,6 +474,7 @@
             nameCell: sheet.nameCell,
             writeSheet: sheet.writeSheet,
             readSheet: sheet.readSheet,
+            summary: sheet.summary,
         });
     }
 

@@ -16,6 +16,7 @@
 #include "core/namecellrules.h"
 #include "core/sheet.h"
 #include "core/sheetformat.h"
+#include "core/sheetsummary.h"
 #include "core/xpcellrules.h"
 
 #include <algorithm>
@@ -557,5 +558,14 @@ WYRMTALLY_SHEET_EXPORT(wyrmtally_sheet_read)
         out.Word(reading.sheet ? 1 : 0);
         if (reading.sheet)
             WriteSheetFile(out, *reading.sheet);
+    });
+}
+
+// In: the sheet file. Out: its summary for a chat.
+WYRMTALLY_SHEET_EXPORT(wyrmtally_sheet_summary)
+{
+    return Reply(words, wordCount, units, unitCount, [](Input& in, Output& out) {
+        const std::optional<SheetFile> sheet = ReadSheetFile(in);
+        out.Text(sheet ? SheetSummary(*sheet) : std::u16string());
     });
 }

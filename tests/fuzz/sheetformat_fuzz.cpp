@@ -7,6 +7,7 @@
 
 #include "core/sheet.h"
 #include "core/sheetformat.h"
+#include "core/sheetsummary.h"
 #include "tests/fuzz/fuzztext.h"
 
 #include <cstddef>
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         if (sheet.lastAward)
             UndoAward(characters, *sheet.lastAward);
+        SheetSummary(sheet);
     } catch (...) {
         __builtin_trap();
     }

@@ -178,6 +178,12 @@ test('writeSheet and readSheet', async () => {
     assert.deepStrictEqual(newer.sheet, sheet);
     assert.strictEqual(core.writeSheet(Object.assign({}, sheet, {
         characters: Array(100).fill(sheet.characters[1]) })), null);
+    // Copy's text, from the same sheet: the German CR read with its comma.
+    assert.strictEqual(core.summary(sheet),
+                       'Encounter: 4 at CR 0,5, 1 at CR 12 \n' +
+                       '\ud83d\udc09 "Wyrm" \\ <b>, level 5: \'12 \' is not a valid floating point ' +
+                       'value.\n' +
+                       'Character 2, level 1: absent\n');
     const long = Object.assign({}, sheet, { groups: [{ count: '1', cr: '7'.repeat(4e6) + 'x',
                                                        separator: '.' }] });
     assert.strictEqual(core.readSheet(core.writeSheet(long)).sheet.groups[0].cr, long.groups[0].cr);
