@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds Wyrmtally for 64-bit Windows on this Debian machine: build-windows/wyrmtally.exe,
-# and in build-windows/package/ a portable zip and an NSIS installer. `./windows.sh test`
-# then runs every test under Wine.
+# Builds Wyrmtally for 64-bit Windows on this Debian machine: build-windows/wyrmtally.exe and
+# wyrmtally-party.exe, and in build-windows/package/ a portable zip and an NSIS installer.
+# `./windows.sh test` then runs every test under Wine.
 # It installs the Debian packages it needs, and the first time builds Qt for Windows from
 # Debian's source package into a cache (scripts/windows/qt.sh; WYRMTALLY_CACHE moves it).
 # BUILD_DIR chooses another build folder, JOBS the number of parallel jobs (at most 6 by
@@ -30,7 +30,8 @@ cmake --build "$build" --parallel "$jobs"
 rm -rf "$build/package"
 cpack --config "$build/CPackConfig.cmake" -B "$build/package"
 rm -rf "$build/package/_CPack_Packages"
-ls -l "$build/wyrmtally.exe" "$build/package/"*.zip "$build/package/"*.exe
+ls -l "$build/wyrmtally.exe" "$build/wyrmtally-party.exe" "$build/package/"*.zip \
+    "$build/package/"*.exe
 
 [ "${1:-}" = test ] || exit 0
 

@@ -129,7 +129,8 @@ def main():
     check_program(program, version, "Wyrmtally", failures)
     check_program(party, version, "Wyrmtally party sheet", failures)
     # Told apart at a glance: in Explorer, the taskbar and the Start menu.
-    if wrestool("-x", "-t3", program) == wrestool("-x", "-t3", party):
+    if (wrestool("-x", "-t14", "-nMAINICON", program)
+            == wrestool("-x", "-t14", "-nMAINICON", party)):
         failures.append("the party sheet's MAINICON is the calculator's picture")
 
     fixed, tables = version_block(wrestool("-x", "-R", "-t16", "-n1", installer))
