@@ -16,6 +16,7 @@ bounded; every process is stopped whatever happens.
 import contextlib
 import hashlib
 import os
+import re
 import signal
 import socket
 import subprocess
@@ -43,6 +44,18 @@ def sheet_window(x, program):
     return windows[0]
 
 
+def icon_sizes(x, window):
+    text = x.run("xprop", "-id", str(window), "-notype", "-f", "_NET_WM_ICON", "32c",
+                 "_NET_WM_ICON").stdout
+    numbers = [int(n) for n in re.findall(r"\d+", text.partition("=")[2])]
+    sizes = set()
+    while len(numbers) >= 2:
+        width, height = numbers[:2]
+        sizes.add((width, height))
+        numbers = numbers[2 + width * height:]
+    return sizes
+
+
 def check_start_and_close(session, program):
     x = session.x
     window = sheet_window(x, program)
@@ -53,6 +66,10 @@ def check_start_and_close(session, program):
     # The desktop entry's StartupWMClass, by which a dock joins the window to its entry.
     if names["WM_CLASS"] != WM_CLASS:
         raise Failure(f"WM_CLASS is {names['WM_CLASS']}, expected {WM_CLASS}")
+    # The sheet's own icon, at the theme's sizes, for the title bar and an X11 taskbar.
+    sizes = icon_sizes(x, window)
+    if not {(16, 16), (32, 32), (48, 48)} <= sizes:
+        raise Failure(f"the window's icon (_NET_WM_ICON) has the sizes {sorted(sizes)}")
     close_and_check_exit(x, program, window)
 
 
