@@ -84,23 +84,33 @@ private:
     }
     void Click(const QString& caption) { QTest::mouseClick(Button(caption), Qt::LeftButton); }
 
-    // Answers the file dialog `action` opens by typing `path` into it.
-    static void ChooseFile(const std::function<void()>& action, const QString& path)
+    // Runs `action`, answering the dialog of type Dialog it opens with `answer`, once it shows.
+    template <class Dialog>
+    static void Answer(const std::function<void()>& action,
+                       const std::function<void(Dialog*)>& answer)
     {
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible())
                 return;
             poll.stop();
+            answer(dialog);
+        });
+        poll.start();
+        action();
+    }
+
+    // Answers the file dialog `action` opens by typing `path` into it.
+    static void ChooseFile(const std::function<void()>& action, const QString& path)
+    {
+        Answer<QFileDialog>(action, [&](QFileDialog* dialog) {
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
             name->selectAll();
             QTest::keyClicks(name, path);
             QTest::keyClick(name, Qt::Key_Return);
         });
-        poll.start();
-        action();
     }
 
     static QByteArray Bytes(const QString& path)
@@ -470,14 +480,12 @@ private slots:
     {
         Open();
         TypeMixedSheet();
-        QTimer::singleShot(100, [] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            for (QAbstractButton* button : box->buttons())
-                if (button->text() == "Clear")
-                    QTest::mouseClick(button, Qt::LeftButton);
-        });
-        Click("Clear the sheet…");
+        Answer<QMessageBox>([this] { Click("Clear the sheet…"); },
+                            [](QMessageBox* box) {
+                                for (QAbstractButton* button : box->buttons())
+                                    if (button->text() == "Clear")
+                                        QTest::mouseClick(button, Qt::LeftButton);
+                            });
         QCOMPARE(Named<TEdit>("Name of character 1")->text(), "");
         QCOMPARE(Visible("CR of group 2"), 0);
         Click("Undo");
