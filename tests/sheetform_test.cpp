@@ -388,6 +388,20 @@ private slots:
         QVERIFY(Line("The sheet kept").contains(aside.first()));
     }
 
+    // Catches a failed write that goes unsaid or stops the sheet: where the file can't be
+    // written (here its folder is a file), a line says so and the sheet goes on working.
+    void aSheetThatCannotBeKeptSaysSo()
+    {
+        Write(dir_->filePath("blocked"), "not a folder");
+        form_ = std::make_unique<TSheetForm>(dir_->filePath("blocked/party-sheet.json"));
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        TypeInto(Named<TCSpinEdit>("Level of character 1"), "5");
+        QTRY_VERIFY(!Line("This sheet can't be kept on this computer").isEmpty());
+        TypeInto(Named<TEdit>("CR of group 1"), "5");
+        QCOMPARE(Result("Share of character 1"), "375");
+    }
+
     // Catches a newer version's sheet changed or written back by an older program.
     void aNewerSheetOpensReadOnly()
     {
