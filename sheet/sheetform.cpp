@@ -727,7 +727,9 @@ void TSheetForm::AwardClick()
     Recalculate();
     Place(true);
     OfferAwardUndo(line);
-    undo_->setFocus(Qt::TabFocusReason);
+    // Not on Undo, where a second press of the key that awarded would take the award back;
+    // Copy, next but one, is what comes after an award, and Undo is a Shift+Tab away.
+    copy_->setFocus(Qt::TabFocusReason);
     announcer_->Announce(line);
     file_->Changed();
 }

@@ -313,6 +313,7 @@ private slots:
         QVERIFY(Line("Awarded").endsWith(" each to 4 characters"));
         QVERIFY(!Button("Award")->isEnabled());
         Click("Award"); // the second tap
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // or press, by key
         QCOMPARE(Named<TEdit>("XP of character 1")->text(), xp);
 
         Click("Undo");
