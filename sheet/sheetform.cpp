@@ -6,6 +6,7 @@
 #include "controls/tbutton.h"
 #include "controls/tcspinedit.h"
 #include "controls/tlabel.h"
+#include "core/sheetsummary.h"
 #include "sheet/celledit.h"
 #include "sheet/characterrow.h"
 #include "sheet/grouprow.h"
@@ -726,7 +727,9 @@ void TSheetForm::AwardClick()
     Recalculate();
     Place(true);
     OfferAwardUndo(line);
-    undo_->setFocus(Qt::TabFocusReason);
+    // Not on Undo, where a second press of the key that awarded would take the award back;
+    // Copy, next but one, is what comes after an award, and Undo is a Shift+Tab away.
+    copy_->setFocus(Qt::TabFocusReason);
     announcer_->Announce(line);
     file_->Changed();
 }
@@ -759,32 +762,10 @@ void TSheetForm::UndoAward()
 
 // Copy, Export, Import and Clear.
 
+// The chat's plain text is the core's, in the words every face uses.
 QString TSheetForm::CopyText() const
 {
-    QStringList encounter;
-    for (const auto& row : groups_)
-        encounter << QStringLiteral("%1 at CR %2")
-                         .arg(row->count->CheckValue(row->count->PeekValue()))
-                         .arg(row->cr->text().trimmed());
-    QStringList lines{QStringLiteral("Encounter: %1").arg(encounter.join(QStringLiteral(", ")))};
-    for (std::size_t i = 0; i < characters_.size() && i < latest_.characters.size(); ++i) {
-        const SheetCharacterResult& r = latest_.characters[i];
-        const QString lead = QStringLiteral("%1, level %2").arg(Capital(Person(i))).arg(r.level);
-        if (!characters_[i]->present->isChecked())
-            lines << QStringLiteral("%1: absent").arg(lead);
-        else if (r.error && *r.error < latest_.errors.size())
-            lines << QStringLiteral("%1: %2").arg(lead, QtText(latest_.errors[*r.error].message));
-        else
-            lines << QStringLiteral("%1: share %2, new total %3%4")
-                         .arg(lead, r.share ? QtText(*r.share) : QString(),
-                              r.xpAfter ? QtText(*r.xpAfter) : QString(),
-                              r.levelAfter && *r.levelAfter > r.level
-                                  ? QStringLiteral(", reaches level %1").arg(*r.levelAfter)
-                                  : QString());
-    }
-    if (latest_.total)
-        lines << QStringLiteral("Total awarded: %1").arg(QtText(*latest_.total));
-    return lines.join(u'\n') + u'\n';
+    return QtText(SheetSummary(Snapshot()));
 }
 
 void TSheetForm::CopyClick()

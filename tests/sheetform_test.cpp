@@ -84,23 +84,33 @@ private:
     }
     void Click(const QString& caption) { QTest::mouseClick(Button(caption), Qt::LeftButton); }
 
-    // Answers the file dialog `action` opens by typing `path` into it.
-    static void ChooseFile(const std::function<void()>& action, const QString& path)
+    // Runs `action`, answering the dialog of type Dialog it opens with `answer`, once it shows.
+    template <class Dialog>
+    static void Answer(const std::function<void()>& action,
+                       const std::function<void(Dialog*)>& answer)
     {
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible())
                 return;
             poll.stop();
+            answer(dialog);
+        });
+        poll.start();
+        action();
+    }
+
+    // Answers the file dialog `action` opens by typing `path` into it.
+    static void ChooseFile(const std::function<void()>& action, const QString& path)
+    {
+        Answer<QFileDialog>(action, [&](QFileDialog* dialog) {
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
             name->selectAll();
             QTest::keyClicks(name, path);
             QTest::keyClick(name, Qt::Key_Return);
         });
-        poll.start();
-        action();
     }
 
     static QByteArray Bytes(const QString& path)
@@ -303,6 +313,7 @@ private slots:
         QVERIFY(Line("Awarded").endsWith(" each to 4 characters"));
         QVERIFY(!Button("Award")->isEnabled());
         Click("Award"); // the second tap
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // or press, by key
         QCOMPARE(Named<TEdit>("XP of character 1")->text(), xp);
 
         Click("Undo");
@@ -376,6 +387,20 @@ private slots:
         QCOMPARE(aside.size(), 1);
         QCOMPARE(Bytes(dir_->filePath(aside.first())), damaged);
         QVERIFY(Line("The sheet kept").contains(aside.first()));
+    }
+
+    // Catches a failed write that goes unsaid or stops the sheet: where the file can't be
+    // written (here its folder is a file), a line says so and the sheet goes on working.
+    void aSheetThatCannotBeKeptSaysSo()
+    {
+        Write(dir_->filePath("blocked"), "not a folder");
+        form_ = std::make_unique<TSheetForm>(dir_->filePath("blocked/party-sheet.json"));
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        TypeInto(Named<TCSpinEdit>("Level of character 1"), "5");
+        QTRY_VERIFY(!Line("This sheet can't be kept on this computer").isEmpty());
+        TypeInto(Named<TEdit>("CR of group 1"), "5");
+        QCOMPARE(Result("Share of character 1"), "375");
     }
 
     // Catches a newer version's sheet changed or written back by an older program.
@@ -470,14 +495,12 @@ private slots:
     {
         Open();
         TypeMixedSheet();
-        QTimer::singleShot(100, [] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            for (QAbstractButton* button : box->buttons())
-                if (button->text() == "Clear")
-                    QTest::mouseClick(button, Qt::LeftButton);
-        });
-        Click("Clear the sheet…");
+        Answer<QMessageBox>([this] { Click("Clear the sheet…"); },
+                            [](QMessageBox* box) {
+                                for (QAbstractButton* button : box->buttons())
+                                    if (button->text() == "Clear")
+                                        QTest::mouseClick(button, Qt::LeftButton);
+                            });
         QCOMPARE(Named<TEdit>("Name of character 1")->text(), "");
         QCOMPARE(Visible("CR of group 2"), 0);
         Click("Undo");
