@@ -106,10 +106,10 @@ private:
     static void ChooseFile(const std::function<void()>& action, const QString& path)
     {
         Answer<QFileDialog>(action, [&](QFileDialog* dialog) {
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            name->selectAll();
-            QTest::keyClicks(name, path);
-            QTest::keyClick(name, Qt::Key_Return);
+            // Chosen as a click in the list would choose it: typed, the name's completion
+            // could take the Return on a slow build.
+            dialog->selectFile(path);
+            QTest::keyClick(dialog->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
         });
     }
 
