@@ -106,10 +106,11 @@ private:
     static void ChooseFile(const std::function<void()>& action, const QString& path)
     {
         Answer<QFileDialog>(action, [&](QFileDialog* dialog) {
-            // Chosen as a click in the list would choose it: typed, the name's completion
-            // could take the Return on a slow build.
-            dialog->selectFile(path);
-            QTest::keyClick(dialog->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+            // The whole path pasted in, then Return: typed, the name's completion could take
+            // the Return on a slow build.
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            name->setText(path);
+            QTest::keyClick(name, Qt::Key_Return);
         });
     }
 
@@ -312,7 +313,7 @@ private slots:
         }
         QVERIFY(Line("Awarded").endsWith(" each to 4 characters"));
         QVERIFY(!Button("Award")->isEnabled());
-        Click("Award"); // the second tap
+        Click("Award");                                              // the second tap
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // or press, by key
         QCOMPARE(Named<TEdit>("XP of character 1")->text(), xp);
 
