@@ -69,6 +69,11 @@ void TEdit::ClearHistory()
     // Setting the text would end what is being composed; the next edit comes back here.
     if (composing_ || recorded_ <= historyBound)
         return;
+    ForgetHistory();
+}
+
+void TEdit::ForgetHistory()
+{
     recorded_ = 0;
     const int cursor = cursorPosition();
     const int start = selectionStart();
@@ -176,8 +181,11 @@ QRect TEdit::CharacterRect(int offset) const
 
 void TEdit::Leave()
 {
-    if (std::exchange(entered_, false))
-        Exited();
+    if (!std::exchange(entered_, false))
+        return;
+    Exited();
+    if (forgetsHistory_ && recorded_ > 0 && !composing_)
+        ForgetHistory();
 }
 
 void LeaveFields(QWidget* window, const QWidget* except)
