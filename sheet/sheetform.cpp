@@ -200,6 +200,7 @@ void TSheetForm::Build()
     award_ = new TButton(area);
     award_->setCaption(QStringLiteral("Award"));
     done_ = Line(area);
+    done_->setWordWrap(false); // one short line beside Award, its Undo after it
     undo_ = new TButton(area);
     undo_->setCaption(QStringLiteral("Undo"));
     undo_->hide();
