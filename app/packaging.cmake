@@ -17,6 +17,12 @@ configure_file("${CMAKE_CURRENT_LIST_DIR}/wyrmtally.rc.in" "${generated}/wyrmtal
 set(WYRMTALLY_RC_ICON party-mainicon.ico)
 set(WYRMTALLY_RC_DESCRIPTION "Wyrmtally party sheet")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/wyrmtally.rc.in" "${generated}/wyrmtally-party.rc" @ONLY)
+# What the menu entries start: by name, found on PATH, unless the build says where. The package
+# says /usr/games/wyrmtally and /usr/games/wyrmtally-party (CMakePresets.json): root's PATH
+# has no /usr/games.
+set(WYRMTALLY_DESKTOP_EXEC wyrmtally CACHE STRING "The program the menu entry's Exec starts")
+set(WYRMTALLY_PARTY_DESKTOP_EXEC wyrmtally-party
+    CACHE STRING "The program the party sheet's menu entry's Exec starts")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/desktop/wyrmtally.desktop.in"
                "${generated}/${WYRMTALLY_APP_ID}.desktop" @ONLY)
 configure_file("${CMAKE_CURRENT_LIST_DIR}/desktop/wyrmtally-party.desktop.in"
