@@ -4,9 +4,10 @@
 # how many jobs the build runs at once (one per core by default).
 # shellcheck source=scripts/prologue.sh
 . "$(dirname "$0")/scripts/prologue.sh"
-case "$*" in
-"") program=wyrmtally path=app/wyrmtally ;;
-party) program=wyrmtally-party path=app/party/wyrmtally-party ;;
+# An empty argument is an argument, refused as any other.
+case "$#:${1:-}" in
+0:) program=wyrmtally path=app/wyrmtally ;;
+1:party) program=wyrmtally-party path=app/party/wyrmtally-party ;;
 *) usage_or_refuse "[party]" "$@" ;;
 esac
 # shellcheck disable=SC2086

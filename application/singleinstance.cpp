@@ -57,7 +57,7 @@ SingleInstance::Start SingleInstance::Claim()
         // Not listening yet, or ended in between: its lock goes with it.
         QThread::msleep(50);
     }
-    throw std::runtime_error("The party sheet is open in another window, which does not answer");
+    throw std::runtime_error("The party sheet is already open, but its window does not answer");
 }
 
 void SingleInstance::Listen()

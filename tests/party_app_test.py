@@ -8,13 +8,16 @@ runs each check against a fresh copy of PROGRAM: the window it maps, with its ti
 and the exit that a window manager's close request causes, also when it is given arguments it
 must ignore; a second start while the window is open, which brings that window to the front
 and ends, also under a window manager that had it minimised, and also where a copy that
-crashed left its lock and its socket behind; and with no display at all. Every wait is
+crashed left its lock and its socket behind; an error box where the first copy does not
+answer; and with no display at all. Every wait is
 bounded; every process is stopped whatever happens.
 """
 
 import contextlib
 import hashlib
 import os
+import re
+import signal
 import socket
 import subprocess
 import sys
@@ -41,6 +44,18 @@ def sheet_window(x, program):
     return windows[0]
 
 
+def icon_sizes(x, window):
+    text = x.run("xprop", "-id", str(window), "-notype", "-f", "_NET_WM_ICON", "32c",
+                 "_NET_WM_ICON").stdout
+    numbers = [int(n) for n in re.findall(r"\d+", text.partition("=")[2])]
+    sizes = set()
+    while len(numbers) >= 2:
+        width, height = numbers[:2]
+        sizes.add((width, height))
+        numbers = numbers[2 + width * height:]
+    return sizes
+
+
 def check_start_and_close(session, program):
     x = session.x
     window = sheet_window(x, program)
@@ -51,6 +66,10 @@ def check_start_and_close(session, program):
     # The desktop entry's StartupWMClass, by which a dock joins the window to its entry.
     if names["WM_CLASS"] != WM_CLASS:
         raise Failure(f"WM_CLASS is {names['WM_CLASS']}, expected {WM_CLASS}")
+    # The sheet's own icon, at the theme's sizes, for the title bar and an X11 taskbar.
+    sizes = icon_sizes(x, window)
+    if not {(16, 16), (32, 32), (48, 48)} <= sizes:
+        raise Failure(f"the window's icon (_NET_WM_ICON) has the sizes {sorted(sizes)}")
     close_and_check_exit(x, program, window)
 
 
@@ -117,6 +136,32 @@ def check_crashed_copy_left_behind(program_path, session):
     finally:
         with contextlib.suppress(FileNotFoundError):
             os.unlink(stale)
+
+
+def check_a_copy_that_does_not_answer(program_path, session):
+    """A first copy that holds the lock and does not answer (stopped, here) gets no second
+    window: the second start shows one error box, captioned with the title, and ends with 0
+    once it is closed."""
+    x = session.x
+    with Started(session, program_path) as first:
+        window = sheet_window(x, first.program)
+        os.kill(first.program.pid, signal.SIGSTOP)
+        try:
+            second = session.start(program_path)
+            try:
+                boxes = wait_until("the second start's error box", lambda: [
+                    shown for shown in x.visible_windows(CAPTION) if shown != window],
+                    second, timeout=WAIT + 10)
+                x.run("xdotool", "windowfocus", "--sync", str(boxes[0]))
+                x.keys("Return")
+                code = second.wait_exit("its error box closed")
+            finally:
+                second.stop()
+            if code != 0:
+                raise Failure(f"the second start exited with {code}\n{second.output()}")
+        finally:
+            os.kill(first.program.pid, signal.SIGCONT)
+        close_and_check_exit(x, first.program, window)
 
 
 class Started:
@@ -188,6 +233,8 @@ CHECKS = [
                 arguments) for name, arguments in IGNORED_ARGUMENTS[:4]],
         Check("a second start brings the window to the front", brought_to_front, None),
         Check("a crashed copy's lock and socket are taken over", check_crashed_copy_left_behind),
+        Check("a copy that does not answer: an error box, no second window",
+              check_a_copy_that_does_not_answer),
         # Last: a window manager once run leaves its properties on the root window.
         Check("a second start restores the window openbox minimised", brought_to_front,
               "openbox"),

@@ -6,6 +6,7 @@
 
 #include "wyrmtally_version.h"
 
+#include <QIcon>
 #include <QStandardPaths>
 
 #include <memory>
@@ -24,6 +25,12 @@ int main(int argc, char* argv[])
         application->Initialize();
         // The title is the application's name, which names the data folder too.
         application->SetTitle(QStringLiteral("Wyrmtally party sheet"));
+        // Its windows' title bars show the sheet's own icon.
+        QIcon icon;
+        for (const char* size : {"16x16", "32x32", "48x48", "64x64", "256x256"})
+            icon.addFile(
+                QStringLiteral(":/party/%1/apps/wyrmtally-party.png").arg(QLatin1String(size)));
+        TApplication::setWindowIcon(icon);
         SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
         if (instance.Claim() == SingleInstance::Start::HandedOver)
             return 0;

@@ -57,6 +57,13 @@ for entry in wyrmtally:org.wyrmtally.wyrmtally wyrmtally-party:org.wyrmtally.par
         "usr/share/man/man6/$name.6.gz"; do
         [ -f "$tree/$path" ] || fail "not packaged: /$path"
     done
+    # The menu entry starts the program by its path: root's PATH has no /usr/games.
+    desktop="$tree/usr/share/applications/$id.desktop"
+    if [ -f "$desktop" ]; then
+        exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+        [ "$exec_line" = "/usr/games/$name" ] ||
+            fail "$id's menu entry's Exec is \"$exec_line\", not /usr/games/$name"
+    fi
 done
 # Told apart at a glance: the two programs' icons are not one picture.
 if cmp -s "$tree/usr/share/icons/hicolor/48x48/apps/org.wyrmtally.wyrmtally.png" \
@@ -66,13 +73,6 @@ fi
 for path in usr/share/doc/wyrmtally/copyright usr/share/doc/wyrmtally/changelog.gz; do
     [ -f "$tree/$path" ] || fail "not packaged: /$path"
 done
-# The menu entry starts the program by its path: root's PATH has no /usr/games.
-desktop="$tree/usr/share/applications/org.wyrmtally.wyrmtally.desktop"
-if [ -f "$desktop" ]; then
-    exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-    [ "$exec_line" = /usr/games/wyrmtally ] ||
-        fail "the menu entry's Exec is \"$exec_line\", not /usr/games/wyrmtally"
-fi
 [ "$failed" -eq 0 ] &&
     echo "$deb: $arch, dependencies, stripped binaries and desktop files as expected"
 exit "$failed"
