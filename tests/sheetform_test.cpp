@@ -533,6 +533,23 @@ private slots:
         QCOMPARE(Named<TEdit>("Name of character 1")->text(), "");
     }
 
+    // Catches a table past the format's 99 rows, or one left with none: Add stops at 99 and
+    // the last row's Remove is off.
+    void rowsStopAt99AndTheLastStays()
+    {
+        Open();
+        for (int rows = 4; rows < 99; ++rows)
+            Click("Add a character");
+        QVERIFY(!Button("Add a character")->isEnabled());
+        QCOMPARE(Visible("Level of character 99"), 1);
+        QVERIFY(!Named<TButton>("Remove group 1")->isEnabled());
+        for (int rows = 99; rows > 1; --rows)
+            QTest::mouseClick(Named<TButton>(QString("Remove character %1").arg(rows)),
+                              Qt::LeftButton);
+        QVERIFY(!Named<TButton>("Remove character 1")->isEnabled());
+        QVERIFY(Button("Add a character")->isEnabled());
+    }
+
     // Catches a result announced at every key, or not at all: once the typing pauses, the
     // character's new result is heard once.
     void aCharactersResultIsAnnouncedOncePerPause()
