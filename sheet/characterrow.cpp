@@ -39,6 +39,10 @@ CharacterRow::CharacterRow(QWidget* parent)
       after(Result(parent)), reaches(new TLabel(parent)), failure(new TLabel(parent)),
       remove(new TButton(parent))
 {
+    // Hundreds of cells in a sheet: each holds the undo history of one visit only.
+    for (TEdit* cell :
+         {static_cast<TEdit*>(name), static_cast<TEdit*>(level), static_cast<TEdit*>(xp)})
+        cell->SetForgetsHistoryOnLeave(true);
     level->setMinValue(1);
     level->setMaxValue(99);
     level->setValue(1);

@@ -17,6 +17,8 @@ GroupRow::GroupRow(QWidget* parent)
     : number(new TLabel(parent)), count(new TCSpinEdit(parent)), cr(new TEdit(parent)),
       message(new TLabel(parent)), remove(new TButton(parent))
 {
+    count->SetForgetsHistoryOnLeave(true);
+    cr->SetForgetsHistoryOnLeave(true);
     count->setMinValue(1);
     count->setMaxValue(99);
     count->setValue(1);

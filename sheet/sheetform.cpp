@@ -200,6 +200,7 @@ void TSheetForm::Build()
     award_ = new TButton(area);
     award_->setCaption(QStringLiteral("Award"));
     done_ = Line(area);
+    done_->setWordWrap(false); // one short line beside Award, its Undo after it
     undo_ = new TButton(area);
     undo_->setCaption(QStringLiteral("Undo"));
     undo_->hide();
@@ -238,7 +239,7 @@ void TSheetForm::Build()
     ConnectClick(export_, [this] { ExportClick(); });
     ConnectClick(import_, [this] { ImportClick(); });
     ConnectClick(clear_, [this] { ClearClick(); });
-    connect(cap_, &QCheckBox::toggled, this, [this] { Edited(nullptr, nullptr); });
+    connect(cap_, &QCheckBox::toggled, this, [this] { Edited(nullptr); });
 }
 
 SheetFile TSheetForm::NewSheet()
@@ -307,11 +308,11 @@ CharacterRow* TSheetForm::AddCharacterRow()
     row->SetReadOnly(readOnly_);
     connect(row->name, &QLineEdit::textChanged, this, [this, row] {
         row->NameFields(static_cast<int>(IndexOf(characters_, row)) + 1);
-        Edited(row, nullptr);
+        Edited(row);
     });
-    connect(row->level, &QLineEdit::textChanged, this, [this, row] { Edited(row, nullptr); });
-    connect(row->xp, &QLineEdit::textChanged, this, [this, row] { Edited(row, nullptr); });
-    connect(row->present, &QCheckBox::toggled, this, [this, row] { Edited(row, nullptr); });
+    connect(row->level, &QLineEdit::textChanged, this, [this, row] { Edited(row); });
+    connect(row->xp, &QLineEdit::textChanged, this, [this, row] { Edited(row); });
+    connect(row->present, &QCheckBox::toggled, this, [this, row] { Edited(row); });
     ConnectClick(row->remove, [this, row] { RemoveCharacter(row); });
     return row;
 }
@@ -321,13 +322,13 @@ GroupRow* TSheetForm::AddGroupRow()
     groups_.push_back(std::make_unique<GroupRow>(ClientArea()));
     GroupRow* row = groups_.back().get();
     row->SetReadOnly(readOnly_);
-    connect(row->count, &QLineEdit::textChanged, this, [this, row] { Edited(nullptr, row); });
+    connect(row->count, &QLineEdit::textChanged, this, [this] { Edited(nullptr); });
     // The CR is read once for each text, with the separator it is typed with now.
     connect(row->cr, &QLineEdit::textChanged, this, [this, row] {
         if (applying_)
             return;
         row->ReadCR(DecimalSeparator().unicode());
-        Edited(nullptr, row);
+        Edited(nullptr);
     });
     ConnectClick(row->remove, [this, row] { RemoveGroup(row); });
     return row;
@@ -421,14 +422,12 @@ QString TSheetForm::Inputs() const
     return inputs.join(QChar(0));
 }
 
-void TSheetForm::Edited(const CharacterRow* character, const GroupRow* group)
+void TSheetForm::Edited(const CharacterRow* character)
 {
     if (applying_)
         return;
     editedCharacter_ = character;
-    editedGroup_ = group;
     editedSheet_ = true;
-    settled_ = false;
     pause_.start();
     Recalculate();
     Place(false);
@@ -491,7 +490,6 @@ void TSheetForm::Place(bool settled)
 
 void TSheetForm::Settle()
 {
-    settled_ = true;
     Place(true);
     if (std::exchange(editedSheet_, false))
         announcer_->Announce(Summary());
@@ -598,7 +596,7 @@ void TSheetForm::AddCharacterClick()
     CharacterRow* row = AddCharacterRow();
     Relayout();
     row->name->setFocus(Qt::TabFocusReason);
-    Edited(row, nullptr);
+    Edited(row);
 }
 
 void TSheetForm::RemoveCharacter(const CharacterRow* row)
@@ -619,7 +617,7 @@ void TSheetForm::RemoveCharacter(const CharacterRow* row)
     QWidget* next = index < characters_.size() ? static_cast<QWidget*>(characters_[index]->remove)
                                                : addCharacter_;
     next->setFocus(Qt::TabFocusReason);
-    Edited(nullptr, nullptr);
+    Edited(nullptr);
     Offer(QStringLiteral("Removed %1").arg(person), [this, index, kept] {
         if (characters_.size() >= SheetFormat::MaxRows)
             return;
@@ -638,7 +636,7 @@ void TSheetForm::RemoveCharacter(const CharacterRow* row)
         Relayout();
         added->name->setFocus(Qt::TabFocusReason);
         Tell(done_, {});
-        Edited(added, nullptr);
+        Edited(added);
     });
 }
 
@@ -649,7 +647,7 @@ void TSheetForm::AddGroupClick()
     GroupRow* row = AddGroupRow();
     Relayout();
     row->count->setFocus(Qt::TabFocusReason);
-    Edited(nullptr, row);
+    Edited(nullptr);
 }
 
 void TSheetForm::RemoveGroup(const GroupRow* row)
@@ -668,7 +666,7 @@ void TSheetForm::RemoveGroup(const GroupRow* row)
     QWidget* next =
         index < groups_.size() ? static_cast<QWidget*>(groups_[index]->remove) : addGroup_;
     next->setFocus(Qt::TabFocusReason);
-    Edited(nullptr, nullptr);
+    Edited(nullptr);
     Offer(QStringLiteral("Removed group %1").arg(index + 1), [this, index, kept] {
         if (groups_.size() >= SheetFormat::MaxRows)
             return;
@@ -686,7 +684,7 @@ void TSheetForm::RemoveGroup(const GroupRow* row)
         Relayout();
         added->count->setFocus(Qt::TabFocusReason);
         Tell(done_, {});
-        Edited(nullptr, added);
+        Edited(nullptr);
     });
 }
 

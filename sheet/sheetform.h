@@ -59,8 +59,8 @@ private:
     GroupRow* AddGroupRow();
     void Relayout();
 
-    // An edit of the user's (for a character's or a group's row, where one is named).
-    void Edited(const CharacterRow* character, const GroupRow* group);
+    // An edit of the user's: in a character's row, where one is named, else elsewhere.
+    void Edited(const CharacterRow* character);
     void Recalculate();
     void Place(bool settled);
     void Settle();
@@ -116,10 +116,8 @@ private:
     QString openingLine_;       // what the opening said of the kept file
     bool writeProblem_ = false; // the keeping line tells of a failed write
     bool applying_ = false;     // the program writes cells: no edit of the user's
-    bool settled_ = true;
     QTimer pause_;
     const CharacterRow* editedCharacter_ = nullptr;
-    const GroupRow* editedGroup_ = nullptr;
     bool editedSheet_ = false;
     std::optional<QString> awardedInputs_; // Award waits until these change
     std::optional<AwardRecord> lastAward_;

@@ -106,9 +106,10 @@ private:
     static void ChooseFile(const std::function<void()>& action, const QString& path)
     {
         Answer<QFileDialog>(action, [&](QFileDialog* dialog) {
+            // The whole path pasted in, then Return: typed, the name's completion could take
+            // the Return on a slow build.
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            name->selectAll();
-            QTest::keyClicks(name, path);
+            name->setText(path);
             QTest::keyClick(name, Qt::Key_Return);
         });
     }
@@ -312,7 +313,7 @@ private slots:
         }
         QVERIFY(Line("Awarded").endsWith(" each to 4 characters"));
         QVERIFY(!Button("Award")->isEnabled());
-        Click("Award"); // the second tap
+        Click("Award");                                              // the second tap
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // or press, by key
         QCOMPARE(Named<TEdit>("XP of character 1")->text(), xp);
 
@@ -530,6 +531,23 @@ private slots:
         Click("Undo");
         QCOMPARE(Named<TEdit>("Name of character 2")->text(), "Bo");
         QCOMPARE(Named<TEdit>("Name of character 1")->text(), "");
+    }
+
+    // Catches a table past the format's 99 rows, or one left with none: Add stops at 99 and
+    // the last row's Remove is off.
+    void rowsStopAt99AndTheLastStays()
+    {
+        Open();
+        for (int rows = 4; rows < 99; ++rows)
+            Click("Add a character");
+        QVERIFY(!Button("Add a character")->isEnabled());
+        QCOMPARE(Visible("Level of character 99"), 1);
+        QVERIFY(!Named<TButton>("Remove group 1")->isEnabled());
+        for (int rows = 99; rows > 1; --rows)
+            QTest::mouseClick(Named<TButton>(QString("Remove character %1").arg(rows)),
+                              Qt::LeftButton);
+        QVERIFY(!Named<TButton>("Remove character 1")->isEnabled());
+        QVERIFY(Button("Add a character")->isEnabled());
     }
 
     // Catches a result announced at every key, or not at all: once the typing pauses, the
