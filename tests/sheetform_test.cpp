@@ -109,6 +109,7 @@ private:
             // The whole path pasted in, then Return: typed, the name's completion could take
             // the Return on a slow build.
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name);
             name->setText(path);
             QTest::keyClick(name, Qt::Key_Return);
         });
@@ -142,6 +143,9 @@ private:
     }
 
 private slots:
+    // The program takes the platform's own file dialogs; Windows' can't be driven from inside
+    // the process, so the test answers Qt's, which every platform has.
+    void initTestCase() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
     void init()
     {
         SetDecimalSeparator(u'.');
