@@ -5,11 +5,13 @@
 #   ./web.sh          builds
 #   ./web.sh serve    builds, then serves the folder on http://127.0.0.1:8022/ to try it
 #                     (PORT=N ./web.sh serve: on port N)
-#   ./web.sh test     builds, then runs the core's tests under node and the page's in Debian's
-#                     Chromium (with axe-core, from tests/web/package-lock.json), headless,
-#                     and headed under Orca in a private X session
+#   ./web.sh test     builds, then runs the core's tests under node and the calculator's and the
+#                     party sheet's page tests in Debian's Chromium (with axe-core, from
+#                     tests/web/package-lock.json), headless, and headed under Orca in a
+#                     private X session
 #   ./web.sh bench    builds, then prints what a first visit downloads, how soon the page is
-#                     ready, the module's memory, and Lighthouse's scores, after the core's
+#                     ready and takes typing (first visits and the next, beside the bare HTML,
+#                     on two cores), the module's memory, and Lighthouse's scores, after the core's
 #                     times over a full party sheet under node (bench/sheet_bench.js)
 # Everything runs on this machine, Debian 12 or 13, with its own emscripten
 # (scripts/web/core.sh). BUILD_DIR chooses another build folder, JOBS the parallel jobs.
@@ -67,7 +69,9 @@ test)
     npm_ci tests/web
     status=0
     /usr/bin/python3 tests/web/page_test.py "$build/site" || status=1
+    /usr/bin/python3 tests/web/party_test.py "$build/site" || status=1
     /usr/bin/python3 tests/web/orca_test.py "$build/site" || status=1
+    /usr/bin/python3 tests/web/party_orca_test.py "$build/site" || status=1
     exit "$status"
     ;;
 bench)

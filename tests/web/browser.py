@@ -23,10 +23,14 @@ PUNCTUATION = {" ": ("Space", 32), ".": ("Period", 190), ",": ("Comma", 188),
 class Server:
     """The site folder on 127.0.0.1, on a free port, in a thread; stop() takes it away."""
 
-    def __init__(self, folder, port=0):
+    def __init__(self, folder, port=0, hold=False):
         self.folder = folder
         self.sent = []
-        self.httpd = serve.server(folder, port, self.sent)
+        # Set to let the module's answers go, when they are held back.
+        self.release = threading.Event()
+        if not hold:
+            self.release.set()
+        self.httpd = serve.server(folder, port, self.sent, self.release)
         self.port = self.httpd.server_address[1]
         self.url = f"http://127.0.0.1:{self.port}/"
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
@@ -37,6 +41,7 @@ class Server:
         return list(self.sent)
 
     def stop(self):
+        self.release.set()
         self.httpd.shutdown()
         self.httpd.server_close()
 
@@ -45,7 +50,7 @@ class Browser:
     """One headless Chromium with a fresh profile."""
 
     def __init__(self, width=1280, height=800, scale=1, mobile=False, lang="en-US", extra=(),
-                 scripts=True, wasm=True, headless=True):
+                 scripts=True, wasm=True, headless=True, before=None):
         self.profile = tempfile.mkdtemp(prefix="wyrmtally-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
@@ -72,6 +77,9 @@ class Browser:
             # As a browser without WebAssembly, or with it turned off, shows the page.
             self.cdp("Page.addScriptToEvaluateOnNewDocument",
                      {"source": "delete globalThis.WebAssembly;"})
+        if before:
+            # A script run in each new document before the page's own.
+            self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": before})
         if not scripts:
             self.cdp("Emulation.setScriptExecutionDisabled", {"value": True})
 
@@ -100,12 +108,13 @@ class Browser:
             "return document.getElementById('offline').classList.contains('ready')"),
             "the worker's cache")
 
+    def ready(self):
+        return self.js("return performance.getEntriesByName('wyrmtally-ready').length > 0")
+
     def open(self, url):
         """Loads the page and waits until it is ready to use."""
         self.driver.get(url)
-        self.until(lambda: self.js(
-            "return performance.getEntriesByName('wyrmtally-ready').length > 0"),
-            "the page's ready mark")
+        self.until(self.ready, "the page's ready mark")
 
     def log(self):
         return [entry["message"] for entry in self.driver.get_log("browser")]

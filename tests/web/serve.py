@@ -46,9 +46,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
-    def __init__(self, *args, sent=None, **kwargs):
+    def __init__(self, *args, sent=None, hold=None, **kwargs):
         self.sent = sent
+        self.hold = hold
         super().__init__(*args, **kwargs)
+
+    def do_GET(self):
+        # A slow host, for the tests: the module's answer waits until it is let go.
+        if self.hold is not None and self.path.split("?", 1)[0].endswith(".wasm"):
+            self.hold.wait()
+        super().do_GET()
 
     def send_response(self, code, message=None):
         if self.sent is not None and code == 200:
@@ -66,9 +73,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         super().end_headers()
 
 
-def server(folder, port=0, sent=None):
-    """The server; each path it sends a whole file for is added to `sent`, if given."""
-    handler = functools.partial(Handler, directory=folder, sent=sent)
+def server(folder, port=0, sent=None, hold=None):
+    """The server; each path it sends a whole file for is added to `sent`, if given. With
+    `hold` (a threading.Event), the module's answers wait until it is set."""
+    handler = functools.partial(Handler, directory=folder, sent=sent, hold=hold)
     return http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
 
 
