@@ -27,7 +27,7 @@ int main(int argc, char* argv[])
         application->SetTitle(QStringLiteral("Wyrmtally party sheet"));
         // Its windows' title bars show the sheet's own icon.
         QIcon icon;
-        for (const char* size : {"16x16", "32x32", "48x48", "64x64", "256x256"})
+        for (const char* size : {"16x16", "32x32", "48x48", "64x64"})
             icon.addFile(
                 QStringLiteral(":/party/%1/apps/wyrmtally-party.png").arg(QLatin1String(size)));
         TApplication::setWindowIcon(icon);

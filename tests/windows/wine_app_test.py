@@ -174,6 +174,10 @@ class Probe:
         """Brings the unowned window so captioned to the front, as the task switcher does."""
         self.wine.run(self.path, "activate", caption)
 
+    def application_window_of(self, title):
+        found = [w for w in self.windows(title) if w["appwindow"] == "1"]
+        return found[0] if found else {}
+
     def application_window(self):
         """The application's own window, the one with the taskbar button, or None."""
         found = [w for w in self.windows(TITLE) if w["appwindow"] == "1"]
@@ -701,7 +705,8 @@ def close_party_sheet(probe, process, how):
 
 def check_party_sheet(wine, probe, party):
     """The party sheet's program: its window and its taskbar button, a second start that ends
-    at once and brings the one window to the front from another program, and its exit."""
+    at once and brings the one window to the front from another program, and from its
+    minimised state, and its exit."""
     first = wine.start(party)
     wait(f"the window captioned {PARTY_CAPTION!r}", lambda: party_form(probe))
     wait("the party sheet's taskbar button", lambda: any(
@@ -717,6 +722,17 @@ def check_party_sheet(wine, probe, party):
         raise Failure(f"after the second start, the party sheet's windows are {forms}")
     probe.close(other)
     notepad.wait(WAIT)
+    # Minimised from its taskbar button, it comes back for a second start.
+    probe.system_command("minimize", PARTY_CAPTION)
+    wait("the party sheet minimised", lambda: party_form(probe) is None)
+    second = wine.run(party, timeout=2 * WAIT, check=False)
+    if second.returncode != 0:
+        raise Failure(f"the second start, minimised, exited with {second.returncode}")
+    form = wait("the party sheet back and in front after the second start", lambda: next(
+        (w for w in probe.windows(PARTY_CAPTION) if w["appwindow"] == "0"
+         and w["minimized"] == "0" and probe.foreground() == PARTY_CAPTION), None))
+    if probe.application_window_of(PARTY_CAPTION)["minimized"] != "0":
+        raise Failure(f"the party sheet's application stayed minimised: {form}")
     close_party_sheet(probe, first, "from the zip")
 
 
