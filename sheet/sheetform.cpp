@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -239,6 +240,15 @@ void TSheetForm::Build()
     ConnectClick(export_, [this] { ExportClick(); });
     ConnectClick(import_, [this] { ImportClick(); });
     ConnectClick(clear_, [this] { ClearClick(); });
+    // Outside a text cell (whose own Undo takes the key first), the key undoes the last command.
+    auto* undoKey = new QShortcut(QKeySequence::Undo, this);
+    connect(undoKey, &QShortcut::activated, this, [this] {
+        if (undo_->isVisible() && undo_->isEnabled())
+            undo_->click();
+    });
+    undo_->setToolTip(
+        QStringLiteral("Undo (%1)")
+            .arg(QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText)));
     connect(cap_, &QCheckBox::toggled, this, [this] { Edited(nullptr); });
 }
 

@@ -321,7 +321,15 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // or press, by key
         QCOMPARE(Named<TEdit>("XP of character 1")->text(), xp);
 
-        Click("Undo");
+        // In a text cell the key undoes the cell's typing, and nothing of the award.
+        TEdit* name = Named<TEdit>("Name of character 2");
+        TypeInto(name, "Bo");
+        QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(name->text() != "Bo");
+        QCOMPARE(Named<TEdit>("XP of character 1")->text(), xp);
+        // Elsewhere it undoes the last command, as the button does.
+        Click("Copy");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
         for (const QString person : {"character 1", "character 4"}) {
             QCOMPARE(Named<TEdit>("XP of " + person)->text(), "");
             QCOMPARE(Named<TCSpinEdit>("Level of " + person)->text(), "1");
