@@ -215,10 +215,11 @@ PARTY_FIELDS = [("Name of character 1", EDIT), ("Level of character 1", SPINNER)
                 ("XP of character 1", EDIT), ("Count of group 1", SPINNER),
                 ("CR of group 1", EDIT)]
 NAMED_FIELDS = [("Name of character 1", EDIT), ("Level of Aria", SPINNER), ("XP of Aria", EDIT)]
-# What is typed into which field of the sheet's one character against its one group (one
-# monster of CR 1), each text's keys within one pause, and the row's share and new XP then.
-# The share of a level the typing passes on the way ("5": 70) is never said.
-PARTY_STEPS = [("Name of character 1", "Aria", "300", "300"),
+# What is typed into which field of the first of a new sheet's four characters at level 1
+# against its one group (one monster of CR 1), each text's keys within one pause, and that
+# row's share and new XP then. The share of a level the typing passes on the way ("5": 70)
+# is never said.
+PARTY_STEPS = [("Name of character 1", "Aria", "75", "75"),
                ("Level of Aria", "52", "0", "1326000")]
 # A screen reader's edit of the level through the value pattern, and the row then.
 PARTY_SET = ("Level of Aria", "5", "70", "10070")
