@@ -14,6 +14,18 @@ UiaRaiseNotificationEvent: Wine 10 takes the call and passes no event on, so no 
 listen for it there. That the provider the notification is raised on is the window's own
 element to a client, eventsource_test.exe checks, run beside the program's DLLs.
 
+The party sheet's program is read the same way, from the same zip: its window found by its
+caption, each row's fields by the names the AT-SPI test reads on Debian ("Name of character
+1", "Level of Aria" once the name is typed, "CR of group 1"), each row's results by their
+descriptions, and a notification once after each pause in the typing, with the new result of
+the character edited; then its close, with exit code 0. An edit of its level through the
+value pattern is tried as the calculator's fields are.
+
+Why Wine 10 sets and reads no value: its UiaGetPropertyValue has no type for the value
+pattern's Value (30045) and returns none; its COM client's GetCurrentPattern and
+GetCurrentPatternAs are stubs (E_NOTIMPL), and the flat UiaGetPatternProvider and
+ValuePattern_SetValue are unimplemented exports, so no client reaches Qt's value provider.
+
 It needs Wine 10 (Debian 13): Wine 8 has no notification event, and its client cannot walk
 Qt's tree. Everything runs in a private Wine prefix on a private Xvfb; every wait is bounded.
 """
@@ -244,21 +256,40 @@ def row_result(elements, person):
     return shown(f"Share of {person}"), shown(f"New XP of {person}")
 
 
+def sheet_when(wine, client, what, condition):
+    """The sheet's tree once condition(tree) holds, waited for."""
+    return wait(what, lambda: next((elements for elements in [tree(wine, client, PARTY_CAPTION)]
+                                    if condition(elements)), None))
+
+
+def heard_once(wine, heard, message, after):
+    """Waits for the next notification and the sheet's pause beyond it: there must be one, saying
+    `message`, from a provider. Returns the number heard by then."""
+    wait(f"the notification after {after}", lambda: len(notifications(wine.log.name)) > heard)
+    time.sleep(PARTY_QUIET)
+    seen = notifications(wine.log.name)[heard:]
+    provider, kind, processing, display, activity = seen[0]
+    if (len(seen) != 1 or display != message or int(provider, 16) == 0
+            or (int(kind), int(processing), bool(activity)) not in RAISED):
+        raise Failure(f"after {after}, the notifications {seen}; want one, {message!r}, from a "
+                      f"provider")
+    return heard + 1
+
+
 def check_party(wine, probe, client, party):
     wine.env["WINEDEBUG"] = TRACE
     process = wine.start(party)
     wine.env["WINEDEBUG"] = "-all"
     wait(f"the window captioned {PARTY_CAPTION!r}", lambda: party_form(probe))
-    elements = wait("the sheet's rows", lambda: next(
-        (e for e in [tree(wine, client, PARTY_CAPTION)] if any(x.name == PARTY_FIELDS[0][0]
-                                                                for x in e)), None))
+    elements = sheet_when(wine, client, "the sheet's rows",
+                          lambda found: any(e.name == PARTY_FIELDS[0][0] for e in found))
     if elements[0].name != PARTY_CAPTION:
         raise Failure(f"the tree's root is not the sheet's window: {elements[:1]}")
     for name, kind in PARTY_FIELDS:
         named(elements, name, kind)
     heard = len(notifications(wine.log.name))
 
-    for count, (field, text, share, after) in enumerate(PARTY_STEPS, start=1):
+    for field, text, share, after in PARTY_STEPS:
         place = named(tree(wine, client, PARTY_CAPTION), field).bounds
         if not place:
             raise Failure(f"{field!r} has no bounding rectangle")
@@ -268,26 +299,17 @@ def check_party(wine, probe, client, party):
         xdotool(wine.env, "key", "ctrl+a")
         xdotool(wine.env, "type", "--delay", "30", text)
         try:
-            elements = wait(f"Aria's share {share} and new XP {after}", lambda: next(
-                (e for e in [tree(wine, client, PARTY_CAPTION)]
-                 if row_result(e, "Aria") == (share, after)), None))
+            elements = sheet_when(wine, client, f"Aria's share {share} and new XP {after}",
+                                  lambda found: row_result(found, "Aria") == (share, after))
         except Failure:
             raise Failure(f"after {text!r} into {field!r}, Aria's row reads "
                           f"{row_result(tree(wine, client, PARTY_CAPTION), 'Aria')}") from None
         for name, kind in NAMED_FIELDS:
             named(elements, name, kind)
-        wait(f"the notification after {text!r}",
-             lambda: len(notifications(wine.log.name)) >= heard + count)
-        time.sleep(PARTY_QUIET)
-        seen = notifications(wine.log.name)[heard:]
         message = f"Aria: share {share}, new XP {after}"
-        provider, kind, processing, display, activity = seen[-1]
-        if (len(seen) != count or display != message or int(provider, 16) == 0
-                or (int(kind), int(processing), bool(activity)) not in RAISED):
-            raise Failure(f"after {text!r} into {field!r}, the notifications {seen}, want "
-                          f"{count} in all, the last {message!r} from a provider")
+        heard = heard_once(wine, heard, message, f"{text!r} typed into {field!r}")
         print(f"{text!r} typed into {field!r}: Aria's row reads share {share}, new XP {after}; "
-              f"notification {display!r}, once")
+              f"notification {message!r}, once")
 
     field, text, share, after = PARTY_SET
     done = wine.run(client, "setvalue", PARTY_CAPTION, field, text, check=False, timeout=60)
@@ -299,15 +321,10 @@ def check_party(wine, probe, client, party):
     elif done.returncode != 0:
         raise Failure(f"setting {field} to {text!r} ({done.returncode}): {error}")
     else:
-        wait(f"Aria's share {share} and new XP {after} after the value pattern's edit",
-             lambda: row_result(tree(wine, client, PARTY_CAPTION), "Aria") == (share, after))
-        wait("the notification after the value pattern's edit",
-             lambda: len(notifications(wine.log.name)) > heard + len(PARTY_STEPS))
-        time.sleep(PARTY_QUIET)
-        seen = notifications(wine.log.name)[heard + len(PARTY_STEPS):]
+        sheet_when(wine, client, f"Aria's share {share} and new XP {after} after the value "
+                   f"pattern's edit", lambda found: row_result(found, "Aria") == (share, after))
         message = f"Aria: share {share}, new XP {after}"
-        if [s[3] for s in seen] != [message]:
-            raise Failure(f"after the value pattern's edit, the notifications {seen}")
+        heard_once(wine, heard, message, f"{field} set to {text!r} through the value pattern")
         print(f"{field} set to {text!r} through the value pattern: share {share}, new XP "
               f"{after}, notification {message!r}")
     close_party_sheet(probe, process, "after UI Automation")
