@@ -289,8 +289,9 @@ def check_party(wine, probe, client, party):
         named(elements, name, kind)
     heard = len(notifications(wine.log.name))
 
+    # A walk of the sheet takes seconds under Wine: each step clicks where the last one read.
     for field, text, share, after in PARTY_STEPS:
-        place = named(tree(wine, client, PARTY_CAPTION), field).bounds
+        place = named(elements, field).bounds
         if not place:
             raise Failure(f"{field!r} has no bounding rectangle")
         xdotool(wine.env, "mousemove", "--sync", str(place[0] + place[2] // 2),
