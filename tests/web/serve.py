@@ -10,6 +10,8 @@ Usage: serve.py FOLDER [--port N]   (port 0: any free one, printed on the first 
 import argparse
 import functools
 import http.server
+import json
+import os
 import re
 import sys
 
@@ -29,6 +31,9 @@ TYPES = {
 
 # A name with the first 12 hex digits of its content's SHA-256 (web/site.py).
 HASHED = re.compile(r"^.+\.[0-9a-f]{12}\.[a-z]+$")
+# The page's own policy, as its meta element states it.
+META_POLICY = re.compile(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)"')
+REPORTS = "/csp-report"
 # What a meta element cannot say.
 HEADERS = {
     "Content-Security-Policy": "frame-ancestors 'none'",
@@ -44,9 +49,34 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
-    def __init__(self, *args, sent=None, **kwargs):
+    def __init__(self, *args, sent=None, reports=None, **kwargs):
         self.sent = sent
+        self.reports = reports
         super().__init__(*args, **kwargs)
+
+    def do_POST(self):
+        if self.reports is None or self.path != REPORTS:
+            self.send_error(405)
+            return
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        try:
+            self.reports.append(json.loads(body).get("csp-report", {}))
+        except (ValueError, AttributeError):
+            self.reports.append({"unreadable": body.decode("utf-8", "replace")})
+        self.send_response(204)
+        self.end_headers()
+
+    def report_only(self):
+        """The page's own policy again, reporting each refusal to REPORTS: a browser's
+        refusals, whichever browser, come back to the test that serves the page."""
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, "index.html")
+        if not path.endswith(".html") or not os.path.isfile(path):
+            return None
+        with open(path, encoding="utf-8", errors="replace") as f:
+            found = META_POLICY.search(f.read())
+        return found and f"{found.group(1)}; report-uri {REPORTS}"
 
     def send_response(self, code, message=None):
         if self.sent is not None and code == 200:
@@ -61,12 +91,17 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Cache-Control", "no-cache")
         for header, value in HEADERS.items():
             self.send_header(header, value)
+        if self.reports is not None and self.command == "GET":
+            policy = self.report_only()
+            if policy:
+                self.send_header("Content-Security-Policy-Report-Only", policy)
         super().end_headers()
 
 
-def server(folder, port=0, sent=None):
-    """The server; each path it sends a whole file for is added to `sent`, if given."""
-    handler = functools.partial(Handler, directory=folder, sent=sent)
+def server(folder, port=0, sent=None, reports=None):
+    """The server; each path it sends a whole file for is added to `sent`, if given, and each
+    refusal of the page's policy that a browser reports to `reports`, if given."""
+    handler = functools.partial(Handler, directory=folder, sent=sent, reports=reports)
     return http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
 
 
