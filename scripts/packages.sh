@@ -2,8 +2,9 @@
 # missing, with sudo when not root.
 
 # Each group of packages has a reason, said before any of them is installed (and listed in the
-# README's Set-up): NAME_PACKAGES and NAME_WHY, in package_groups. A step asks for whole
-# groups, and each missing package is said with the first group asked for that holds it.
+# Set-up of the developer's guide, CONTRIBUTING.md): NAME_PACKAGES and NAME_WHY, in
+# package_groups. A step asks for whole groups, and each missing package is said with the
+# first group asked for that holds it.
 package_groups=()
 package_group() {
     printf -v "$1_PACKAGES" '%s' "$3"

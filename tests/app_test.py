@@ -109,7 +109,8 @@ def check_refused_rating_opens_error_box(x, program):
 
 
 def check_no_display(program_path, env):
-    """One clear line on stderr and exit status 1, as the README says, never a crash."""
+    """One clear line on stderr and exit status 1, as the developer's guide says, never a
+    crash."""
     try:
         done = subprocess.run(program_command(program_path), env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=WAIT)

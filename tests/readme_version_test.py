@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Every version the README writes is the project's own (CMake's PROJECT_VERSION), so the
-package names a reader copies from it stay those the build makes.
+"""Every version the README and the developer's guide write is the project's own (CMake's
+PROJECT_VERSION), so the package names a reader copies from them stay those the build makes.
 
-Usage: readme_version_test.py README VERSION. Fails with each stale version's line."""
+Usage: readme_version_test.py VERSION FILE... Fails with each stale version's line."""
 
 import re
 import sys
@@ -14,24 +14,27 @@ VERSION = re.compile(r"\b(?:wyrmtally[-_ ]|version )v?(\d+(?:\.\d+)+)", re.IGNOR
 
 
 def main():
-    readme, version = sys.argv[1], sys.argv[2]
+    version, documents = sys.argv[1], sys.argv[2:]
     found = 0
     faults = []
-    with open(readme, encoding="utf-8") as text:
-        for number, line in enumerate(text, 1):
-            for match in VERSION.finditer(line):
-                found += 1
-                written = match.group(1)
-                if written != version:
-                    faults.append(f"{readme}:{number}: {match.group(0)!r} writes {written}, "
-                                  f"the project's version is {version}")
+    for document in documents:
+        in_document = 0
+        with open(document, encoding="utf-8") as text:
+            for number, line in enumerate(text, 1):
+                for match in VERSION.finditer(line):
+                    in_document += 1
+                    written = match.group(1)
+                    if written != version:
+                        faults.append(f"{document}:{number}: {match.group(0)!r} writes "
+                                      f"{written}, the project's version is {version}")
+        if not in_document:
+            faults.append(f"{document} names no version: the pattern no longer matches its "
+                          "file names")
+        found += in_document
     for fault in faults:
         print(f"FAIL {fault}")
-    if not found:
-        print(f"FAIL {readme} names no version: the pattern no longer matches its file names")
-        return 1
-    print(f"PASS the README's {found} versions are {version}" if not faults else
-          f"{len(faults)} of the README's {found} versions are stale")
+    print(f"PASS the {found} versions written are {version}" if not faults else
+          f"{len(faults)} faults among the {found} versions written")
     return 1 if faults else 0
 
 

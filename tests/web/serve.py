@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Serves a site folder on 127.0.0.1, as a static web host would: each file with its type
-(the .wasm as application/wasm) and the headers the README asks a host for: the files with a
-digest in their name kept for good, the page and the worker revalidated at each visit. A browser treats 127.0.0.1 as secure, so the
-service worker and the app install work as over HTTPS.
+(the .wasm as application/wasm) and the headers the developer's guide asks a host for: the
+files with a digest in their name kept for good, the page and the worker revalidated at each
+visit. A browser treats 127.0.0.1 as secure, so the service worker and the app install work
+as over HTTPS.
 
 Usage: serve.py FOLDER [--port N]   (port 0: any free one, printed on the first line)
 """
