@@ -6,7 +6,8 @@
 #   ./web.sh serve    builds, then serves the folder on http://127.0.0.1:8022/ to try it
 #   ./web.sh test     builds, then runs the core's tests under node and the page's in Debian's
 #                     Chromium (with axe-core, from tests/web/package-lock.json), headless,
-#                     and headed under Orca in a private X session
+#                     then their main paths in WebKitGTK and Firefox ESR, and the page
+#                     headed under Orca in a private X session
 #   ./web.sh bench    builds, then prints what a first visit downloads, how soon the page is
 #                     ready, the module's memory, and Lighthouse's scores
 # Everything runs on this machine, Debian 12 or 13, with its own emscripten
@@ -61,10 +62,13 @@ serve)
     ;;
 test)
     # shellcheck disable=SC2086
-    ensure_packages $WEB_TEST_PACKAGES
+    ensure_packages $WEB_TEST_PACKAGES $WEB_BROWSERS_PACKAGES
     npm_ci tests/web
     status=0
-    /usr/bin/python3 tests/web/page_test.py "$build/site" || status=1
+    for browser in chromium webkit firefox; do
+        echo "-- the page's tests in $browser"
+        /usr/bin/python3 tests/web/page_test.py --browser "$browser" "$build/site" || status=1
+    done
     /usr/bin/python3 tests/web/orca_test.py "$build/site" || status=1
     exit "$status"
     ;;

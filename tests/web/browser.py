@@ -13,6 +13,7 @@ that Browser() starts.
 """
 
 import atexit
+import glob
 import json
 import os
 import re
@@ -341,7 +342,6 @@ class WebKit(WebDriverInput, BaseBrowser):
     field_limit = 524288
     # MiniBrowser's automation session is ephemeral: its worker downloads every file again.
     worker_shares_cache = False
-    MINIBROWSER = "/usr/lib/{}/webkit2gtk-4.1/MiniBrowser"
 
     def __init__(self, width=1280, height=800, scale=1, mobile=False, lang="en-US", extra=(),
                  scripts=True, wasm=True):
@@ -363,7 +363,7 @@ class WebKit(WebDriverInput, BaseBrowser):
                                      log_path=os.path.join(self.profile, "driver.log"), env=env)
         self.service.start()
         options = Options()
-        options.binary_location = self.MINIBROWSER.format(multiarch())
+        options.binary_location = minibrowser()
         options.add_argument("--automation")
         if not scripts:
             options.add_argument("--enable-javascript=false")
@@ -390,9 +390,12 @@ class WebKit(WebDriverInput, BaseBrowser):
             shutil.rmtree(self.profile, ignore_errors=True)
 
 
-def multiarch():
-    return subprocess.run(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"], capture_output=True,
-                          text=True).stdout.strip() or "x86_64-linux-gnu"
+def minibrowser():
+    """The MiniBrowser that libwebkit2gtk-4.1-0 ships, in the architecture's library folder."""
+    found = glob.glob("/usr/lib/*/webkit2gtk-4.1/MiniBrowser")
+    if not found:
+        raise RuntimeError("no MiniBrowser: install libwebkit2gtk-4.1-0")
+    return found[0]
 
 
 # A fresh profile's settings: nothing fetched from anywhere but the page's server, no first-run
