@@ -440,8 +440,10 @@ class Firefox(WebDriverInput, BaseBrowser):
         runtime = os.path.join(self.profile, "runtime")
         os.mkdir(runtime, 0o700)
         env = {name: value for name, value in os.environ.items()
-               if name not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
+               if name not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "LANGUAGE")}
+        # The language is the profile's; the locale one that every Debian has.
         env.update(HOME=self.profile, XDG_RUNTIME_DIR=runtime, MOZ_HEADLESS="1",
+                   LC_ALL="C.UTF-8",
                    # No session bus to reach, as over ssh.
                    DBUS_SESSION_BUS_ADDRESS=f"unix:path={os.path.join(self.profile, 'no-bus')}")
         self.log_path = os.path.join(self.profile, "firefox.log")

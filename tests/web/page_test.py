@@ -7,10 +7,10 @@ names, -k PATTERN], or page_test.py --list
 
 Each test opens the page afresh and works it as a person would: mouse and keys in every
 browser; touch, a phone's screen and an input method's text through Chromium's DevTools
-protocol, whose tests are marked Chromium-only and skipped in the others. Results are read where a person or a screen reader
-finds them: the fields, the panels, the live region, the dialog, the accessibility tree. axe-core
-(tests/web/node_modules, from `npm ci` in tests/web) checks the page ready and with the dialog
-open. Screenshots land in SITE_FOLDER/../test-shots/BROWSER/ to look at.
+protocol, whose tests are marked Chromium-only and skipped in the others. Results are read
+where a person or a screen reader finds them: the fields, the panels, the live region, the
+dialog, the accessibility tree. axe-core (tests/web/node_modules, from `npm ci` in tests/web)
+checks the page ready and with the dialog open. Screenshots land in SITE_FOLDER/../test-shots/BROWSER/ to look at.
 """
 
 import functools
