@@ -13,9 +13,10 @@ seed="${2:-1}"
 web="$(build_dir web)"
 plain="${PLAIN_BUILD_DIR:-build}"
 [ -f "$web/tests/wasm/extended-check.wasm" ] || scripts/web/core.sh
-# extended_proof is built with the desktop's build, whose configure finds Qt.
+# extended_proof is built with the desktop's build, whose configure finds Qt, GoogleTest and
+# weston's development files.
 # shellcheck disable=SC2086
-ensure_packages $BUILD_PACKAGES
+ensure_packages $BUILD_PACKAGES $UNIT_TEST_PACKAGES $WAYLAND_TEST_PACKAGES
 [ -f "$plain/CMakeCache.txt" ] || cmake --preset plain -B "$plain"
 cmake --build "$plain" --parallel "$jobs" --target extended_proof
 work="$(mktemp -d)"
