@@ -87,8 +87,10 @@ WEB_BUILD_PACKAGES="emscripten cmake ninja-build python3"
 # What ./web.sh serve, test and bench need on the host: Debian's Chromium with its driver and
 # Selenium, Node.js for npm's axe-core and Lighthouse, brotli to measure what a compressing
 # server sends, and the private X session with the accessibility bus and Orca speaking into a
-# file that the page's screen reader test runs in (tests/xsession.py).
-WEB_TEST_PACKAGES="python3 chromium chromium-driver python3-selenium brotli nodejs xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core python3-pyatspi orca speech-dispatcher"
+# file that the page's screen reader test runs in (tests/xsession.py). DejaVu is the sans-serif
+# face the page's system face falls to on a Debian desktop; without it, a fresh Debian draws
+# the page in a monospaced face, as no visitor sees it.
+WEB_TEST_PACKAGES="python3 chromium chromium-driver python3-selenium brotli nodejs fonts-dejavu-core xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core python3-pyatspi orca speech-dispatcher"
 
 package_group WEB_BUILD "for the browser build (emscripten, CMake, Ninja)" "$WEB_BUILD_PACKAGES"
 package_group WEB_TEST "for the browser tests (Chromium, Selenium, Node.js, Orca on a private X session)" "$WEB_TEST_PACKAGES"
