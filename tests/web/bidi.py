@@ -101,8 +101,32 @@ class _SwitchTo:
 
 
 class _Element:
-    def __init__(self, text):
-        self.text = text
+    """An element found by a CSS selector: its text as a person sees it, and a click on it."""
+
+    def __init__(self, driver, selector):
+        self.driver, self.selector = driver, selector
+
+    @property
+    def text(self):
+        # Read in a realm of the client's own, which runs also where the page's scripts are off.
+        answer = self.driver.bidi.command(
+            "script.callFunction", functionDeclaration="s => document.querySelector(s).innerText",
+            arguments=[local_value(self.selector)],
+            target={"context": self.driver.current_window_handle, "sandbox": "tests"},
+            awaitPromise=False)
+        return python_value(answer["result"])
+
+    def click(self):
+        x, y = self.driver.execute_script(
+            "const e = document.querySelector(arguments[0]); e.scrollIntoView({block: 'nearest'});"
+            " const r = e.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]",
+            self.selector)
+        self.driver.perform([{"type": "pointer", "id": "mouse",
+                              "parameters": {"pointerType": "mouse"},
+                              "actions": [{"type": "pointerMove", "x": round(x), "y": round(y),
+                                           "origin": "viewport"},
+                                          {"type": "pointerDown", "button": 0},
+                                          {"type": "pointerUp", "button": 0}]}])
 
 
 class Driver:
@@ -148,16 +172,9 @@ class Driver:
                           url=url, wait="complete")
 
     def find_element(self, by, value):
-        """The element's text as a person sees it, read in a realm of the client's own, which
-        runs also where the page's scripts are turned off."""
         if by not in ("css selector", "tag name"):
             raise BiDiError(f"find_element by {by} is not offered")
-        answer = self.bidi.command(
-            "script.callFunction", functionDeclaration="s => document.querySelector(s).innerText",
-            arguments=[local_value(value)],
-            target={"context": self.current_window_handle, "sandbox": "tests"},
-            awaitPromise=False)
-        return _Element(python_value(answer["result"]))
+        return _Element(self, value)
 
     def perform(self, sources):
         """WebDriver's input actions, one list per input source, run together."""

@@ -64,7 +64,8 @@ class Server:
 
 
 class Unsupported(Exception):
-    """What only Chromium's DevTools protocol can do, asked of another browser."""
+    """What a kind cannot do (most often what only Chromium's DevTools protocol can), asked of
+    it: the test skips what needs it."""
 
 
 class BaseBrowser:
@@ -169,7 +170,7 @@ class Chromium(BaseBrowser):
     devtools = True
 
     def __init__(self, width=1280, height=800, scale=1, mobile=False, lang="en-US", extra=(),
-                 scripts=True, wasm=True, headless=True):
+                 scripts=True, wasm=True, headless=True, before=None):
         self.profile = tempfile.mkdtemp(prefix="wyrmtally-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
@@ -196,6 +197,9 @@ class Chromium(BaseBrowser):
             # As a browser without WebAssembly, or with it turned off, shows the page.
             self.cdp("Page.addScriptToEvaluateOnNewDocument",
                      {"source": "delete globalThis.WebAssembly;"})
+        if before:
+            # A script run in each new document before the page's own.
+            self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": before})
         if not scripts:
             self.cdp("Emulation.setScriptExecutionDisabled", {"value": True})
 
@@ -344,10 +348,12 @@ class WebKit(WebDriverInput, BaseBrowser):
     worker_shares_cache = False
 
     def __init__(self, width=1280, height=800, scale=1, mobile=False, lang="en-US", extra=(),
-                 scripts=True, wasm=True):
+                 scripts=True, wasm=True, before=None):
         from selenium.webdriver.webkitgtk.options import Options
         from selenium.webdriver.webkitgtk.service import Service as WebKitService
         refuse_devtools_options(self.name, scale, mobile, extra)
+        if before:
+            raise Unsupported("WebKit's WebDriver runs no script before the page's own")
         session = display()
         self.profile = tempfile.mkdtemp(prefix="wyrmtally-webkit-")
         env = dict(session.env, **locale_for(lang), HOME=self.profile,
@@ -428,7 +434,7 @@ class Firefox(WebDriverInput, BaseBrowser):
     name = "Firefox"
 
     def __init__(self, width=1280, height=800, scale=1, mobile=False, lang="en-US", extra=(),
-                 scripts=True, wasm=True):
+                 scripts=True, wasm=True, before=None):
         refuse_devtools_options(self.name, scale, mobile, extra)
         self.profile = tempfile.mkdtemp(prefix="wyrmtally-firefox-")
         prefs = dict(FIREFOX_PREFS, **{"intl.accept_languages": lang,
@@ -457,6 +463,10 @@ class Firefox(WebDriverInput, BaseBrowser):
             url = self.until(self._listening, "Firefox's WebDriver BiDi socket")
             self.driver = bidi.Driver(url + "/session", WAIT)
             self.driver.set_window_size(width, height)
+            if before:
+                # A script run in each new document before the page's own.
+                self.driver.bidi.command("script.addPreloadScript",
+                                         functionDeclaration=f"() => {{ {before}\n}}")
         except BaseException:
             self._stop()
             raise
