@@ -365,8 +365,10 @@ class WebKit(WebDriverInput, BaseBrowser):
         if not wasm:
             # As a browser without WebAssembly, or with it turned off, shows the page.
             env["JSC_useWasm"] = "false"
+        # The driver ends with the test, and MiniBrowser with it and with the display.
         self.service = WebKitService("/usr/bin/WebKitWebDriver",
-                                     log_path=os.path.join(self.profile, "driver.log"), env=env)
+                                     log_path=os.path.join(self.profile, "driver.log"), env=env,
+                                     popen_kw={"preexec_fn": die_with_parent})
         self.service.start()
         options = Options()
         options.binary_location = minibrowser()
