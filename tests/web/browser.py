@@ -395,6 +395,11 @@ class WebKit(WebDriverInput, BaseBrowser):
             self.driver.quit()
         finally:
             self.service.stop()
+            # The driver's log, which Selenium opened (log_file before 4.10, log_output since).
+            for name in ("log_file", "log_output"):
+                log = getattr(self.service, name, None)
+                if hasattr(log, "close"):
+                    log.close()
             shutil.rmtree(self.profile, ignore_errors=True)
 
 
