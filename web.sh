@@ -9,7 +9,8 @@
 #                     then their main paths in WebKitGTK and Firefox ESR, and the page
 #                     headed under Orca in a private X session
 #   ./web.sh bench    builds, then prints what a first visit downloads, how soon the page is
-#                     ready, the module's memory, and Lighthouse's scores
+#                     ready, the module's memory, and Lighthouse's scores, after the core's
+#                     times over a full party sheet under node (bench/sheet_bench.js)
 # Everything runs on this machine, Debian 12 or 13, with its own emscripten
 # (scripts/web/core.sh). BUILD_DIR chooses another build folder, JOBS the parallel jobs.
 # shellcheck source=scripts/prologue.sh
@@ -76,6 +77,8 @@ bench)
     # shellcheck disable=SC2086
     ensure_packages $WEB_TEST_PACKAGES
     npm_ci bench/web
+    # The core alone over a full party sheet, under node.
+    node --no-experimental-fetch bench/sheet_bench.js "$build/web/wyrmtally-core.wasm"
     exec /usr/bin/python3 bench/web_bench.py "$build"
     ;;
 esac

@@ -100,6 +100,317 @@
             return reply(at).entries.map(function (e) { return e.text; });
         }
 
+        // --- The party sheet: words and texts in one order (web/export.cpp) ---------------
+
+        function string(value, what) {
+            if (typeof value !== 'string')
+                throw new TypeError('wyrmtally-core: ' + what + ' must be a string');
+            return value;
+        }
+
+        function flag(value, what) {
+            if (typeof value !== 'boolean')
+                throw new TypeError('wyrmtally-core: ' + what + ' must be true or false');
+            return value ? 1 : 0;
+        }
+
+        function word(value, what) {
+            if (!Number.isInteger(value) || value < 0 || value > 0xffffffff)
+                throw new TypeError('wyrmtally-core: ' + what + ' must be a whole number');
+            return value;
+        }
+
+        function list(value, what) {
+            if (!Array.isArray(value))
+                throw new TypeError('wyrmtally-core: ' + what + ' must be an array');
+            return value;
+        }
+
+        function object(value, what) {
+            if (typeof value !== 'object' || value === null)
+                throw new TypeError('wyrmtally-core: ' + what + ' must be an object');
+            return value;
+        }
+
+        // Builds the input with `build`, calls the export, reads the reply with `read`; every
+        // buffer is freed whatever happens.
+        function call(name, build, read) {
+            const words = [];
+            const texts = [];
+            build({
+                word: function (w) { words.push(w); },
+                text: function (t) { words.push(t.length); texts.push(t); },
+            });
+            let units = 0;
+            for (const t of texts)
+                units += t.length;
+            const buffers = [];
+            try {
+                const wordsAt = exports.wyrmtally_alloc(2 * words.length);
+                if (wordsAt)
+                    buffers.push(wordsAt);
+                const unitsAt = wordsAt && exports.wyrmtally_alloc(units);
+                if (unitsAt)
+                    buffers.push(unitsAt);
+                if (!unitsAt)
+                    throw new RangeError('wyrmtally-core: out of memory');
+                // The views come after both allocations: a growth detaches older ones.
+                new Uint32Array(memory.buffer, wordsAt, words.length).set(words);
+                const out = new Uint16Array(memory.buffer, unitsAt, units);
+                let at = 0;
+                for (const t of texts) {
+                    for (let i = 0; i < t.length; ++i)
+                        out[at++] = t.charCodeAt(i);
+                }
+                const reply = exports[name](wordsAt, words.length, unitsAt, units);
+                if (!reply)
+                    throw new RangeError('wyrmtally-core: out of memory');
+                try {
+                    const head = new Uint32Array(memory.buffer, reply, 2);
+                    const replyWords = new Uint32Array(memory.buffer, reply + 8, head[0]);
+                    let unit = reply + 8 + 4 * head[0];
+                    let next = 0;
+                    return read({
+                        word: function () { return replyWords[next++]; },
+                        text: function () {
+                            const length = replyWords[next++];
+                            const t = textAt(unit, length);
+                            unit += 2 * length;
+                            return t;
+                        },
+                    });
+                } finally {
+                    exports.wyrmtally_free(reply);
+                }
+            } finally {
+                for (const at of buffers)
+                    exports.wyrmtally_free(at);
+            }
+        }
+
+        function sheetInput(w, sheet) {
+            object(sheet, 'the sheet');
+            w.word(flag(sheet.cap, 'cap'));
+            const characters = list(sheet.characters, 'characters');
+            w.word(characters.length);
+            for (const c of characters) {
+                object(c, 'a character');
+                w.word(flag(c.present, 'present'));
+                w.text(string(c.level, 'level'));
+                w.text(string(c.xp, 'xp'));
+            }
+            const groups = list(sheet.groups, 'groups');
+            w.word(groups.length);
+            for (const g of groups) {
+                object(g, 'a group');
+                if (g.error !== null)
+                    string(g.error, 'a group\'s error');
+                w.word(g.error === null ? 0 : 1);
+                w.word(word(g.cr, 'cr'));
+                w.text(string(g.count, 'count'));
+            }
+        }
+
+        function writeRecord(w, record) {
+            const characters = list(object(record, 'the record').characters, 'the record');
+            w.word(characters.length);
+            for (const e of characters) {
+                w.word(e === null ? 0 : 1);
+                if (e === null)
+                    continue;
+                object(e, 'a record\'s entry');
+                w.text(string(e.xpBefore, 'xpBefore'));
+                w.text(string(e.xpAfter, 'xpAfter'));
+                w.text(string(e.added, 'added'));
+                w.word(word(e.levelBefore, 'levelBefore'));
+                w.word(word(e.levelAfter, 'levelAfter'));
+            }
+        }
+
+        function readRecord(r) {
+            const characters = [];
+            for (let i = 0, n = r.word(); i < n; ++i) {
+                characters.push(r.word() === 0 ? null : {
+                    xpBefore: r.text(), xpAfter: r.text(), added: r.text(),
+                    levelBefore: r.word(), levelAfter: r.word(),
+                });
+            }
+            return { characters: characters };
+        }
+
+        function readCells(r) {
+            const cells = [];
+            for (let i = 0, n = r.word(); i < n; ++i)
+                cells.push(r.word() === 0 ? null : { xp: r.text(), level: r.text() });
+            return cells;
+        }
+
+        function cell(which, what, text) {
+            string(text, 'a text');
+            return call('wyrmtally_sheet_cell', function (w) {
+                w.word(which);
+                w.word(what);
+                w.text(text);
+            }, function (r) {
+                if (what === 1) {
+                    const writes = [];
+                    for (let i = 0, n = r.word(); i < n; ++i)
+                        writes.push(r.text());
+                    return writes;
+                }
+                const refused = r.word() !== 0;
+                return { text: r.text(), refused: refused };
+            });
+        }
+
+        function writeFile(w, file) {
+            object(file, 'the sheet');
+            w.word(flag(file.cap, 'cap'));
+            const characters = list(file.characters, 'characters');
+            w.word(characters.length);
+            for (const c of characters) {
+                object(c, 'a character');
+                w.word(flag(c.present, 'present'));
+                w.text(string(c.name, 'name'));
+                w.text(string(c.level, 'level'));
+                w.text(string(c.xp, 'xp'));
+            }
+            const groups = list(file.groups, 'groups');
+            w.word(groups.length);
+            for (const g of groups) {
+                object(g, 'a group');
+                w.word(unit(g.separator));
+                w.text(string(g.count, 'count'));
+                w.text(string(g.cr, 'cr'));
+            }
+            w.word(file.lastAward === null ? 0 : 1);
+            if (file.lastAward !== null)
+                writeRecord(w, file.lastAward);
+        }
+
+        const sheet = {
+            // A CR text as Generate reads it: the single's bits, or the error box's text.
+            readChallengeRating: function (text, separator) {
+                const sep = unit(separator);
+                string(text, 'the CR');
+                return call('wyrmtally_read_cr', function (w) {
+                    w.word(sep);
+                    w.text(text);
+                }, function (r) {
+                    const refused = r.word() !== 0;
+                    const cr = r.word();
+                    const error = r.text();
+                    return { cr: cr, error: refused ? error : null };
+                });
+            },
+            // Each character's results and the total; a refused group's message is its own.
+            evaluateSheet: function (input) {
+                return call('wyrmtally_sheet_evaluate', function (w) {
+                    sheetInput(w, input);
+                }, function (r) {
+                    const characters = [];
+                    for (let i = 0, n = r.word(); i < n; ++i) {
+                        const c = { level: r.word(), placeholder: r.text(), encounter: null,
+                                    share: null, error: null, errorGroup: null, xpAfter: null,
+                                    levelAfter: null, capped: false };
+                        const flags = r.word();
+                        c.capped = (flags & 4) !== 0;
+                        if (flags & 1) {
+                            c.encounter = r.text();
+                            c.share = r.text();
+                            c.xpAfter = r.text();
+                            c.levelAfter = r.word();
+                        } else if (flags & 2) {
+                            c.errorGroup = r.word();
+                            const reading = r.word() !== 0;
+                            const message = r.text();
+                            c.error = reading ? input.groups[c.errorGroup].error : message;
+                        }
+                        characters.push(c);
+                    }
+                    const hasTotal = r.word() !== 0;
+                    const total = r.text();
+                    return { characters: characters, total: hasTotal ? total : null,
+                             awardable: r.word() !== 0 };
+                });
+            },
+            // The award's cells and its record, or null where the sheet is not awardable.
+            award: function (input) {
+                return call('wyrmtally_sheet_award', function (w) {
+                    sheetInput(w, input);
+                }, function (r) {
+                    if (r.word() === 0)
+                        return null;
+                    const characters = readCells(r);
+                    return { characters: characters, record: readRecord(r) };
+                });
+            },
+            // The cells that take the record back, or null where it does not fit the rows.
+            undoAward: function (input, record) {
+                return call('wyrmtally_sheet_undo', function (w) {
+                    sheetInput(w, input);
+                    writeRecord(w, record);
+                }, function (r) {
+                    return r.word() === 0 ? null : { characters: readCells(r) };
+                });
+            },
+            xpCell: Object.freeze({
+                keep: function (text) { return cell(0, 0, text); },
+                leave: function (text) { return cell(0, 1, text); },
+            }),
+            nameCell: Object.freeze({
+                keep: function (text) { return cell(1, 0, text); },
+            }),
+            // The sheet as the file's JSON, or null where it passes the format's limits.
+            writeSheet: function (file) {
+                return call('wyrmtally_sheet_write', function (w) {
+                    writeFile(w, file);
+                }, function (r) {
+                    const written = r.word() !== 0;
+                    const text = r.text();
+                    return written ? text : null;
+                });
+            },
+            // The sheet as plain text for a chat (Copy), as it evaluates now.
+            summary: function (file) {
+                return call('wyrmtally_sheet_summary', function (w) {
+                    writeFile(w, file);
+                }, function (r) {
+                    return r.text();
+                });
+            },
+            // A stored or imported text: 'ok' with the sheet, 'damaged' with a message, or
+            // 'newer' with the message and what this version can read of it (or null).
+            readSheet: function (text) {
+                string(text, 'the text');
+                return call('wyrmtally_sheet_read', function (w) {
+                    w.text(text);
+                }, function (r) {
+                    const status = ['ok', 'damaged', 'newer'][r.word()];
+                    const message = r.text();
+                    let file = null;
+                    if (r.word() !== 0) {
+                        file = { characters: [], groups: [], cap: r.word() !== 0,
+                                 lastAward: null };
+                        for (let i = 0, n = r.word(); i < n; ++i) {
+                            const present = r.word() !== 0;
+                            file.characters.push({ name: r.text(), level: r.text(),
+                                                   xp: r.text(), present: present });
+                        }
+                        for (let i = 0, n = r.word(); i < n; ++i) {
+                            const separator = String.fromCharCode(r.word());
+                            file.groups.push({ count: r.text(), cr: r.text(),
+                                               separator: separator });
+                        }
+                        if (r.word() !== 0)
+                            file.lastAward = readRecord(r);
+                    }
+                    return { status: status, sheet: file,
+                             message: status === 'ok' ? null : message };
+                });
+            },
+        };
+
         return Object.freeze({
             // Generate on the four fields' texts (party size, party level, monster count,
             // challenge rating): its writes in order, then the error box's text or null.
@@ -155,6 +466,15 @@
             memoryBytes: function () {
                 return memory.buffer.byteLength;
             },
+            readChallengeRating: sheet.readChallengeRating,
+            evaluateSheet: sheet.evaluateSheet,
+            award: sheet.award,
+            undoAward: sheet.undoAward,
+            xpCell: sheet.xpCell,
+            nameCell: sheet.nameCell,
+            writeSheet: sheet.writeSheet,
+            readSheet: sheet.readSheet,
+            summary: sheet.summary,
         });
     }
 

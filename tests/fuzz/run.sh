@@ -9,7 +9,7 @@
 ensure_packages $FUZZ_PACKAGES $BUILD_PACKAGES
 build="$(build_dir fuzz)"
 cmake --preset fuzz -B "$build"
-targets=(intconversion_fuzz floatconversion_fuzz award_fuzz)
+targets=(intconversion_fuzz floatconversion_fuzz award_fuzz sheetformat_fuzz)
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 fuzz_time="${FUZZ_TIME:-30}"
 work="$(mktemp -d)"
@@ -21,7 +21,10 @@ pids=()
 # The targets are independent, so they run side by side and the whole takes FUZZ_TIME once.
 for target in "${targets[@]}"; do
     cp -r "tests/fuzz/corpus/$target" "$work/$target"
-    "$build/tests/fuzz/$target" -max_total_time="$fuzz_time" -max_len=256 -timeout=10 \
+    # A party sheet needs some 200 bytes before it says anything.
+    max_len=256
+    [ "$target" != sheetformat_fuzz ] || max_len=2048
+    "$build/tests/fuzz/$target" -max_total_time="$fuzz_time" -max_len="$max_len" -timeout=10 \
         -artifact_prefix="$build/crashes/$target-" "$work/$target" >"$work/$target.log" 2>&1 &
     pids+=($!)
 done
