@@ -9,8 +9,8 @@
 # in a Debian 12 root of its own (scripts/cross/root.sh), in build-package-arm64/.
 # shellcheck source=scripts/prologue.sh
 . "$(dirname "$0")/scripts/prologue.sh"
-case "$*" in
-"" | arm64 | armhf) ;;
+case "$#:${1:-}" in
+0: | 1:arm64 | 1:armhf) ;;
 *) usage_or_refuse "[arm64 | armhf]" "$@" ;;
 esac
 target="${1:-}"

@@ -7,8 +7,8 @@
 # its own (scripts/cross/root.sh) into build-arm64/, and runs the tests there under qemu.
 # shellcheck source=scripts/prologue.sh
 . "$(dirname "$0")/scripts/prologue.sh"
-case "$*" in
-"" | arm64 | armhf) ;;
+case "$#:${1:-}" in
+0: | 1:arm64 | 1:armhf) ;;
 *) usage_or_refuse "[arm64 | armhf]" "$@" ;;
 esac
 target="${1:-}"
@@ -25,4 +25,10 @@ ensure_packages $BUILD_PACKAGES $test_packages
 # shellcheck disable=SC2086
 cmake --preset "$preset" -B "$build" ${CMAKE_ARGS:-}
 cmake --build "$build" --parallel "$jobs"
-ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+# The progress lines stay one line a test; a failure's output comes at the end, after ctest's list
+# of the failed tests, from the run's own log (scripts/failed-tests.py).
+ctest --test-dir "$build" --parallel "$jobs" || {
+    status=$?
+    scripts/failed-tests.py "$build"
+    exit "$status"
+}

@@ -4,6 +4,7 @@
 # manifest, the service worker, the notices and the source), and a zip of it beside the folder.
 #   ./web.sh          builds
 #   ./web.sh serve    builds, then serves the folder on http://127.0.0.1:8022/ to try it
+#                     (PORT=N ./web.sh serve: on port N)
 #   ./web.sh test     builds, then runs the core's tests under node and the page's in Debian's
 #                     Chromium (with axe-core, from tests/web/package-lock.json), headless,
 #                     then their main paths in WebKitGTK and Firefox ESR, and the page
@@ -15,8 +16,8 @@
 # (scripts/web/core.sh). BUILD_DIR chooses another build folder, JOBS the parallel jobs.
 # shellcheck source=scripts/prologue.sh
 . "$(dirname "$0")/scripts/prologue.sh"
-case "$*" in
-"" | serve | test | bench) ;;
+case "$#:${1:-}" in
+0: | 1:serve | 1:test | 1:bench) ;;
 *) usage_or_refuse "[serve | test | bench]" "$@" ;;
 esac
 command="${1:-}"

@@ -8,8 +8,8 @@
 # default, so that other builds on a shared machine keep going).
 # shellcheck source=scripts/prologue.sh
 . "$(dirname "$0")/scripts/prologue.sh"
-case "$*" in
-"" | test) ;;
+case "$#:${1:-}" in
+0: | 1:test) ;;
 *) usage_or_refuse "[test]" "$@" ;;
 esac
 # shellcheck disable=SC2086
@@ -25,12 +25,19 @@ build="$(build_dir windows)"
 source_date_epoch
 export TZ=UTC
 
-cmake --preset windows -B "$build" -DWYRMTALLY_QT_PREFIX="$qt" -DWYRMTALLY_QT_SOURCE="$qt_source"
-cmake --build "$build" --parallel "$jobs"
+# The configure, the build and cpack's lines go to a log in the build folder; a failing step
+# shows its part of it.
+log="$build/windows.log"
+echo "Building $build/ for Windows (the log: $log)"
+logged "$log" cmake --preset windows -B "$build" -DWYRMTALLY_QT_PREFIX="$qt" \
+    -DWYRMTALLY_QT_SOURCE="$qt_source"
+logged -a "$log" cmake --build "$build" --parallel "$jobs"
 rm -rf "$build/package"
-cpack --config "$build/CPackConfig.cmake" -B "$build/package"
+logged -a "$log" cpack --config "$build/CPackConfig.cmake" -B "$build/package"
 rm -rf "$build/package/_CPack_Packages"
-ls -l "$build/wyrmtally.exe" "$build/package/"*.zip "$build/package/"*.exe
+# The program runs from the zip or the installed folder, beside its DLLs, not from the build.
+echo "The Windows packages: the zip (unpack anywhere, run wyrmtally.exe) and the installer:"
+ls -l "$build/package/"*.zip "$build/package/"*.exe
 
 [ "${1:-}" = test ] || exit 0
 
@@ -71,5 +78,10 @@ scripts/windows/wine-prefix.sh
 # knows no Windows 11 and stays at 10), so that its check of the style meets Qt's choice there.
 wine reg add 'HKCU\Software\Wine\AppDefaults\tapplication_test.exe' /v Version /t REG_SZ \
     /d win11 /f >/dev/null 2>&1
-# Each test program starts its own Wine process; run one at a time.
-ctest --test-dir "$build" --output-on-failure --timeout 900
+# Each test program starts its own Wine process; run one at a time. A failure's output comes
+# after ctest's list of the failed tests, as with ./test.sh.
+ctest --test-dir "$build" --timeout 900 || {
+    status=$?
+    scripts/failed-tests.py "$build"
+    exit "$status"
+}

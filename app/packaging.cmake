@@ -10,6 +10,9 @@ set(WYRMTALLY_MANIFEST "${generated}/wyrmtally.manifest")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/windows/wyrmtally.manifest.in" "${WYRMTALLY_MANIFEST}"
                @ONLY)
 configure_file("${CMAKE_CURRENT_LIST_DIR}/wyrmtally.rc.in" "${generated}/wyrmtally.rc" @ONLY)
+# What the menu entry starts: by name, found on PATH, unless the build says where. The package
+# says /usr/games/wyrmtally (CMakePresets.json): root's PATH has no /usr/games.
+set(WYRMTALLY_DESKTOP_EXEC wyrmtally CACHE STRING "The program the menu entry's Exec starts")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/desktop/wyrmtally.desktop.in"
                "${generated}/${WYRMTALLY_APP_ID}.desktop" @ONLY)
 # No site of our own yet: a reserved name, like the maintainer's address, that can never lead

@@ -8,23 +8,10 @@
 #include <QPushButton>
 #include <QWidget>
 
-#ifdef __EMSCRIPTEN__
-#include <QTimer>
-
-#include <emscripten.h>
-#endif
-
 int main(int argc, char* argv[])
 {
-#ifdef __EMSCRIPTEN__
-    // As the calculator's page does: main returns to the page, which runs the event loop, so
-    // the application and the window live on after it.
-    auto& application = *new QApplication(argc, argv);
-    auto& window = *new QWidget;
-#else
     QApplication application(argc, argv);
     QWidget window;
-#endif
     window.setWindowTitle(QStringLiteral("Bare window"));
     window.setGeometry(388, 336, 284, 147);
 
@@ -37,18 +24,6 @@ int main(int argc, char* argv[])
     auto* button = new QPushButton(QStringLiteral("Go"), &window);
     button->setGeometry(24, 104, 105, 25);
 
-#ifdef __EMSCRIPTEN__
-    // At its size rather than full screen, and the calculator's mark once the first frame has
-    // been drawn.
-    window.setVisible(true);
-    QTimer::singleShot(0, &window, [] {
-        emscripten_run_script("requestAnimationFrame(() => requestAnimationFrame(() =>"
-                              " performance.mark('wyrmtally-ready')))");
-    });
-    static_cast<void>(application);
-    return 0;
-#else
     window.show();
     return application.exec();
-#endif
 }

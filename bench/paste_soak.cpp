@@ -2,7 +2,9 @@
 // each field is entered and given 30 times Ctrl+A, Backspace and Ctrl+V with 10^5 digits on
 // the clipboard, then set back to "1": the whole-number field by its clamp on leaving, the
 // challenge rating by typing 1 over its text, and a stock QLineEdit (for comparison: Qt's undo
-// history unbounded) by setText. Prints glibc's heap in use (mallinfo2: the arena's chunks in
+// history unbounded) by setText. Then the same in a second window, each paste made over the
+// selected text with no Backspace: the step the history keeps holds both the text removed and
+// the text pasted. Prints glibc's heap in use (mallinfo2: the arena's chunks in
 // use and the mapped ones) and the resident set after malloc_trim, at the start, after the
 // pastes and after "1". Run it on a release build: build-dir/bench/paste_soak
 
@@ -54,13 +56,15 @@ Memory Measure()
             static_cast<double>(residentKiB) * 1024 / 1e6};
 }
 
-template <typename SetToOne> void Soak(const char* name, QLineEdit* field, SetToOne setToOne)
+template <typename SetToOne>
+void Soak(const char* name, QLineEdit* field, bool backspace, SetToOne setToOne)
 {
     field->setFocus(Qt::TabFocusReason);
     const Memory start = Measure();
     for (int i = 0; i < pastes; ++i) {
         Key(field, Qt::Key_A, Qt::ControlModifier);
-        Key(field, Qt::Key_Backspace);
+        if (backspace)
+            Key(field, Qt::Key_Backspace);
         Key(field, Qt::Key_V, Qt::ControlModifier);
     }
     const bool pasted = field->text().size() == digits;
@@ -83,20 +87,29 @@ int main(int argc, char* argv[])
     TApplication application(argc, argv);
     application.SetTitle(QStringLiteral("Wyrmtally"));
     application.CreateForm(Form1);
-    auto* bare = new QLineEdit(Form1);
-    bare->setMaxLength(digits);
     QApplication::clipboard()->setText(QString(digits, u'7'));
 
     std::printf("%d pastes of %d digits; MB, heap in use: start, pasted, \"1\", growth; then "
                 "RSS after malloc_trim\n",
                 pastes, digits);
-    Soak("Party size", Form1->findChild<QLineEdit*>(QStringLiteral("CSpinEdit1")),
-         [](QLineEdit* field) { Key(field, Qt::Key_Tab); });
-    Soak("Challenge rating", Form1->findChild<QLineEdit*>(QStringLiteral("Edit1")),
-         [](QLineEdit* field) {
-             Key(field, Qt::Key_A, Qt::ControlModifier);
-             Key(field, Qt::Key_1, {}, QStringLiteral("1"));
-         });
-    Soak("QLineEdit (stock)", bare, [](QLineEdit* field) { field->setText(QStringLiteral("1")); });
+    // Each way in a window of its own, so that no field starts with the room another way left.
+    TForm1 second;
+    second.show();
+    for (TForm1* form : {Form1, &second}) {
+        const bool backspace = form == Form1;
+        std::printf("%s\n", backspace ? "Ctrl+A, Backspace, Ctrl+V:" : "Ctrl+A, Ctrl+V:");
+        form->activateWindow();
+        auto* bare = new QLineEdit(form);
+        bare->setMaxLength(digits);
+        Soak("Party size", form->findChild<QLineEdit*>(QStringLiteral("CSpinEdit1")), backspace,
+             [](QLineEdit* field) { Key(field, Qt::Key_Tab); });
+        Soak("Challenge rating", form->findChild<QLineEdit*>(QStringLiteral("Edit1")), backspace,
+             [](QLineEdit* field) {
+                 Key(field, Qt::Key_A, Qt::ControlModifier);
+                 Key(field, Qt::Key_1, {}, QStringLiteral("1"));
+             });
+        Soak("QLineEdit (stock)", bare, backspace,
+             [](QLineEdit* field) { field->setText(QStringLiteral("1")); });
+    }
     return 0;
 }

@@ -1,11 +1,15 @@
 #include "controls/tedit.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -21,6 +25,25 @@ constexpr qsizetype historyBound = 16 * 1024;
 
 void Unheard(QAccessibleEvent*) {}
 
+// The stretch one step changed: `from` and `to` share their first `head` and last `tail`
+// characters, and differ between them.
+struct Stretch {
+    qsizetype head;
+    qsizetype tail;
+};
+
+Stretch Changed(const QString& from, const QString& to)
+{
+    const qsizetype shorter = std::min(from.size(), to.size());
+    Stretch stretch{0, 0};
+    while (stretch.head < shorter && from[stretch.head] == to[stretch.head])
+        ++stretch.head;
+    while (stretch.tail < shorter - stretch.head &&
+           from[from.size() - 1 - stretch.tail] == to[to.size() - 1 - stretch.tail])
+        ++stretch.tail;
+    return stretch;
+}
+
 } // namespace
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
@@ -32,23 +55,38 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
         if (!std::exchange(edited_, false))
             recorded_ = 0;
         length_ = text.size();
+        // Shared with the field's own text until the next edit changes it.
+        current_ = text;
+        // Any other change of text ends the kept step.
+        if (!steppingKept_) {
+            kept_ = Kept::None;
+            keptBefore_.clear();
+            keptAfter_.clear();
+        }
     });
     // Told after the edit's own change of text, so an edit finds the selection it replaced.
     connect(this, &QLineEdit::selectionChanged, this, [this] { selected_ = selectionLength(); });
 }
 
 // One edit replaces a stretch of text: the selection, what an input method replaces, or what
-// a deletion shrank the text by. An undo is counted as an edit, which only clears sooner.
+// a deletion shrank the text by. An undo records nothing: it steps back along the history,
+// which keeps what it undid for a redo. A redo is counted as an edit, which only clears sooner.
 void TEdit::Edited(const QString& text)
 {
     const qsizetype removed =
         std::max({qsizetype{selected_}, qsizetype{replaced_}, length_ - text.size()});
     const qsizetype inserted = std::max<qsizetype>(text.size() - (length_ - removed), 0);
-    recorded_ += removed + inserted + 1; // and the step that parts it from the edit before
+    if (!isRedoAvailable())
+        recorded_ += removed + inserted + 1; // and the step that parts it from the edit before
     edited_ = true;
+    if (recorded_ <= historyBound)
+        return;
+    // The text this edit started from, which the kept step leads back to. Until this edit
+    // Qt shares it with the field, so keeping it costs nothing more.
+    before_ = current_;
     // Once the edit is done, whichever way it came (a key, the menu, a drop, an input method,
     // an assistive tool): Qt is still in the middle of it here.
-    if (recorded_ > historyBound && !std::exchange(clearQueued_, true))
+    if (!std::exchange(clearQueued_, true))
         QMetaObject::invokeMethod(this, &TEdit::ClearHistory, Qt::QueuedConnection);
 }
 
@@ -62,10 +100,13 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event)
 
 // Setting the text clears the history. The same text, caret and selection are set back, so
 // nothing changes that anyone could see or hear: no signal, and no accessibility event, which
-// a screen reader would take for the whole text deleted and typed again.
+// a screen reader would take for the whole text deleted and typed again. The latest edit is
+// kept apart, as the texts before and after it (two bytes a character, where Qt's history
+// takes sixteen), so that a mistaken paste can always be undone.
 void TEdit::ClearHistory()
 {
     clearQueued_ = false;
+    QString before = std::exchange(before_, QString());
     // Setting the text would end what is being composed; the next edit comes back here.
     if (composing_ || recorded_ <= historyBound)
         return;
@@ -85,6 +126,59 @@ void TEdit::ClearHistory()
     }
     setModified(modified);
     QAccessible::installUpdateHandler(heard);
+    keptBefore_ = std::move(before);
+    keptAfter_ = text();
+    kept_ = Kept::Undo;
+}
+
+bool TEdit::StepKept(bool back)
+{
+    if (isReadOnly() || kept_ != (back ? Kept::Undo : Kept::Redo))
+        return false;
+    const QString to = back ? keptBefore_ : keptAfter_;
+    const Stretch stretch = Changed(back ? keptAfter_ : keptBefore_, to);
+    const auto length = static_cast<int>(to.size() - stretch.head - stretch.tail);
+    const auto head = static_cast<int>(stretch.head);
+    steppingKept_ = true;
+    setText(to);
+    steppingKept_ = false;
+    // As Qt's own undo leaves a paste: what came back selected; as its redo, the caret after
+    // what was made again.
+    if (back && length > 0)
+        setSelection(head, length);
+    else
+        setCursorPosition(head + length);
+    setModified(true);
+    kept_ = back ? Kept::Redo : Kept::Undo;
+    return true;
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->matches(QKeySequence::Undo) && StepKept(true)) ||
+        (event->matches(QKeySequence::Redo) && StepKept(false)))
+        return;
+    QLineEdit::keyPressEvent(event);
+}
+
+// Qt's Undo and Redo know only its own history, which is empty while a step is kept.
+void TEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QPointer<QMenu> menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    if (kept_ != Kept::None) {
+        for (QAction* action : menu->actions()) {
+            const bool back = action->text().startsWith(QLineEdit::tr("&Undo"));
+            if (!back && !action->text().startsWith(QLineEdit::tr("&Redo")))
+                continue;
+            action->disconnect(this);
+            action->setEnabled(kept_ == (back ? Kept::Undo : Kept::Redo));
+            connect(action, &QAction::triggered, this, [this, back] { StepKept(back); });
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void TEdit::setParentColor(bool parentColor)

@@ -6,7 +6,8 @@
 // mouse click inside it. It is left when the focus moves to another control of its window,
 // not when the window loses activation or a menu opens. Its undo history is bounded: an edit
 // that takes it past the bound clears it, leaving the text, the caret and the selection as
-// they were, unheard by assistive technology.
+// they were, unheard by assistive technology; that edit is kept, so that Undo (Ctrl+Z or the
+// context menu's) still takes it back, and Redo makes it again.
 class TEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE setParentColor)
@@ -38,6 +39,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     // The field was entered through a part of it other than its edit area.
     void EnteredByOtherPart();
@@ -50,6 +53,8 @@ private:
     void ApplyColor();
     void Edited(const QString& text);
     void ClearHistory();
+    // Takes the kept step back, or makes it again; false when it cannot go that way.
+    bool StepKept(bool back);
 
     bool parentColor_ = false;
     bool enteredByMouse_ = false;
@@ -58,6 +63,17 @@ private:
     // What Qt's undo history holds, counted as it records an edit: each character removed
     // and each inserted, since the history was last cleared.
     qsizetype recorded_ = 0;
+    // The text as last changed, and the text the latest edit started from while the history
+    // waits to be cleared.
+    QString current_;
+    QString before_;
+    // The edit that took the history past its bound, kept while nothing else changes the
+    // text: the texts before and after it, and which way it can be stepped.
+    enum class Kept { None, Undo, Redo };
+    Kept kept_ = Kept::None;
+    QString keptBefore_;
+    QString keptAfter_;
+    bool steppingKept_ = false;
     qsizetype length_ = 0;
     int selected_ = 0;
     int replaced_ = 0;

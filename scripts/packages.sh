@@ -1,5 +1,7 @@
 # Sourced by the set-up scripts: installs the Debian packages a step needs when they are
 # missing, with sudo when not root.
+# shellcheck source=scripts/logged.sh
+. scripts/logged.sh
 
 # Each group of packages has a reason, said before any of them is installed (and listed in the
 # Set-up of the developer's guide, CONTRIBUTING.md): NAME_PACKAGES and NAME_WHY, in
@@ -157,8 +159,10 @@ ensure_packages() {
         }
         sudo=(sudo)
     fi
+    # apt's own lines (the lists fetched, each package unpacked and set up) go to a log.
+    local log="${cache:-${XDG_CACHE_HOME:-$HOME/.cache}/wyrmtally}/logs/apt.log"
     {
-        echo "Installing ${#missing[@]} Debian packages${sudo:+ with sudo}:"
+        echo "Installing ${#missing[@]} Debian packages${sudo:+ with sudo} (apt's log: $log):"
         say_packages "$*" "${missing[@]}"
     } >&2
     # Another install may hold the package lock (a parallel build, unattended upgrades): wait.
@@ -171,10 +175,19 @@ ensure_packages() {
     [ -e "$turns" ] || (umask 022 && : >>"$turns") || true
     (
         flock 9
-        "${sudo[@]}" apt-get "${lock[@]}" update -q
-        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${lock[@]}" install -y -q \
-            --no-install-recommends "${missing[@]}"
+        logged "$log" "${sudo[@]}" apt-get "${lock[@]}" update -q
+        # What the install would upgrade of what is installed already changes it for every
+        # program on the machine (brotli, for one, can take a newer libbrotli1): said first.
+        local upgrades
+        upgrades="$(apt-get -s install --no-install-recommends "${missing[@]}" 2>/dev/null |
+            sed -n 's/^Inst \([^ ]*\) \[\([^]]*\)\] (\([^ ]*\) .*/\1 (\2 to \3)/p' |
+            paste -sd ',' - | sed 's/,/, /g')" || true
+        [ -z "$upgrades" ] || echo "  and upgrades, for the whole machine: $upgrades" >&2
+        # sudo passes on no environment of the caller's: env sets it inside.
+        logged -a "$log" "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${lock[@]}" \
+            install -y -q --no-install-recommends "${missing[@]}"
     ) 9<"$turns"
+    echo "Installed them." >&2
     # A package installed whose command is still not found (another PATH, a broken install).
     [[ " $* " != *" cmake "* ]] || command -v cmake >/dev/null || {
         echo "${script:-${0##*/}}: cmake is not on PATH ($PATH), though Debian's cmake package is installed" >&2

@@ -98,8 +98,12 @@ debian_source() {
             scripts/windows/deb-src.sh >"$apt_dir/sources/deb-src.sources"
             rm -rf "$src"
             mkdir -p "$src"
-            apt-get "${apt_opts[@]}" -q update >&2
-            (cd "$src" && apt-get "${apt_opts[@]}" -q source "$package=$version" >&2)
+            # apt's lines and dpkg-source's (its notices and warnings are Debian's, about
+            # Debian's packaging) go to a log.
+            local log="$cache/logs/source-$package-$version.log"
+            echo "Fetching Debian's source of $package $version (the log: $log)" >&2
+            logged "$log" apt-get "${apt_opts[@]}" -q update
+            logged -a "$log" env -C "$src" apt-get "${apt_opts[@]}" -q source "$package=$version"
             touch "$src/.complete"
         fi
     ) 9>"$cache/src/.lock-$package-$version"

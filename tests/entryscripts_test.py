@@ -12,7 +12,7 @@ import tempfile
 
 SCRIPTS = ["./run.sh", "./test.sh", "./package.sh", "./web.sh", "./windows.sh", "./.ci/run"]
 # Arguments no script takes; each script's own wrong ones follow.
-REFUSED = [["--bogus"], ["bogus"]]
+REFUSED = [["--bogus"], ["bogus"], [""]]
 OWN_REFUSED = {
     "./run.sh": [["test"], ["--"]],  # the program takes no arguments
     "./test.sh": [["arm64", "armhf"], ["i386"]],

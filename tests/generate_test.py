@@ -26,7 +26,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspitree import application_of, control, panels, press, pyatspi, walk  # noqa: E402
 from mainwindow import (BOX_CAPTION, FIRST_FIELD, GENERATE, GENERATE_NAME,  # noqa: E402
-                        LEVEL_UP_ARROW, MONSTERS, PARTY, RATING, main_window)
+                        LEVEL_UP_ARROW, MONSTERS, PARTY, RATING, main_window, panels_reading)
 from xsession import (Check, Failure, Group, Session, die_with_parent, run,  # noqa: E402
                       wait_until)
 
@@ -34,9 +34,9 @@ WAYS = ("mouse", "Tab and Space", "accessibility action", "click into an inactiv
 # Typed into Party size: what the panels show then, and what the field is left holding. One
 # program takes every row of a way, so each row's panels differ from the row's before it,
 # and from the empty panels at start.
-TYPED = [("0", {"Total XP:": "300", "For each:": "300"}, 1),
-         ("150", {"Total XP:": "300", "For each:": "3"}, 99),
-         ("abc", {"Total XP:": "300", "For each:": "300"}, 1)]
+TYPED = [("0", panels_reading("300", "300"), 1),
+         ("150", panels_reading("300", "3"), 99),
+         ("abc", panels_reading("300", "300"), 1)]
 # Edits from outside the program into a field the user is not in (the focus is in Challenge
 # rating), each followed by Generate through its Press action: (how, field, text, where a
 # drop lands in the field, the challenge rating set first, what the field then holds, the
@@ -262,7 +262,7 @@ def check_outside_edit(running, how, field, text, offset, rating, holds, expecte
     wait_until(f"{field} holding {holds}", lambda: running.value(field) == holds,
                running.program, timeout=3)
     press(running.node(GENERATE_NAME))
-    running.wait_panels(dict(zip(("Total XP:", "For each:"), expected)))
+    running.wait_panels(panels_reading(*expected))
 
 
 # One program for each way of pressing, one for the held arrow (it leaves the level stepped)

@@ -20,7 +20,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from mainwindow import CAPTION, FIRST_FIELD, main_window  # noqa: E402
+from mainwindow import (BOX_CAPTION, CAPTION, FIRST_FIELD, GENERATE_NAME, TEXTS,  # noqa: E402
+                        main_window)
 from xsession import (WAIT, Check, Failure, Group, Session, phrases_in_order, run,  # noqa: E402
                       wait_until)
 
@@ -66,6 +67,8 @@ def steps(orca):
     def c(*arguments):
         return control(orca, *arguments)
 
+    party, total, each = TEXTS["Label1"], TEXTS["Label7"], TEXTS["Label8"]
+    generate = GENERATE_NAME
     return [
         ("Party size: type 4", (TYPE, "4"), ["4"], []),
         ("Tab to Party level", ("Tab",), [c("Party level", SPIN, "1")], []),
@@ -74,18 +77,18 @@ def steps(orca):
         ("Monster count: type 2", (TYPE, "2"), ["2"], []),
         ("Tab to Challenge rating", ("Tab",), [c("Challenge rating", TEXT)], []),
         ("Challenge rating: type 5", (TYPE, "5"), ["5"], []),
-        ("Tab to Generate", ("Tab",), [c("Generate", BUTTON)], []),
-        ("Space on Generate", ("space",), ["Total XP: 3000", "For each: 750"], []),
-        ("Space again: heard again", ("space",), ["Total XP: 3000", "For each: 750"], []),
-        ("review the first line", ("Insert+KP_Home",), ["Total XP:"], ["Party: Total XP:"]),
+        ("Tab to Generate", ("Tab",), [c(generate, BUTTON)], []),
+        ("Space on Generate", ("space",), [f"{total} 3000", f"{each} 750"], []),
+        ("Space again: heard again", ("space",), [f"{total} 3000", f"{each} 750"], []),
+        ("review the first line", ("Insert+KP_Home",), [total], [f"{party} {total}"]),
         ("review the next line", ("KP_Page_Up",), ["Party size 4 Party level 5 3000"], []),
         ("review its last item", ("Insert+KP_End",), ["0"], []),
-        ("review that object", ("Insert+KP_Begin",), [c("Total XP: 3000", LABEL)], []),
-        ("review the next line", ("KP_Page_Up",), ["For each:"], []),
+        ("review that object", ("Insert+KP_Begin",), [c(f"{total} 3000", LABEL)], []),
+        ("review the next line", ("KP_Page_Up",), [each], []),
         ("review the next line", ("KP_Page_Up",),
          ["Monster count 2 Challenge rating 5 750"], []),
         ("review its last item", ("Insert+KP_End",), ["0"], []),
-        ("review that object", ("Insert+KP_Begin",), [c("For each: 750", LABEL)], []),
+        ("review that object", ("Insert+KP_Begin",), [c(f"{each} 750", LABEL)], []),
         ("back to Party size", ("shift+Tab",) * 4, [c("Party size", SPIN, "4")], []),
         ("BackSpace empties it", ("BackSpace",), ["backspace"], ["1"]),
         ("type 1", (TYPE, "1"), ["1"], []),
@@ -96,10 +99,10 @@ def steps(orca):
         ("Up steps the level", ("Up",), ["6"], []),
         ("Tab to Challenge rating", ("Tab", "Tab"), [c("Challenge rating", TEXT)], []),
         ("type x", (TYPE, "x"), ["x"], []),
-        ("Tab to Generate", ("Tab",), [c("Generate", BUTTON)], []),
+        ("Tab to Generate", ("Tab",), [c(generate, BUTTON)], []),
         ("Space opens the error box", ("space",),
-         ["Wyrmtally", "'x' is not a valid floating point value", c("OK", BUTTON)], []),
-        ("Return closes it", ("Return",), [c("Generate", BUTTON)], []),
+         [BOX_CAPTION, "'x' is not a valid floating point value", c("OK", BUTTON)], []),
+        ("Return closes it", ("Return",), [c(generate, BUTTON)], []),
     ]
 
 
@@ -129,7 +132,7 @@ def act(x, action):
 def check_step(x, speech, action, expected, forbidden):
     started = len(speech.spoken())
     act(x, action)
-    timeout = RESULT_WAIT if "Total XP: 3000" in expected else WAIT
+    timeout = RESULT_WAIT if f"{TEXTS['Label7']} 3000" in expected else WAIT
     try:
         spoken = quiet_after(speech, started, expected, timeout)
     except Failure:

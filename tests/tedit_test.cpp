@@ -4,7 +4,9 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -35,6 +37,23 @@ private:
     {
         QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(edit_, Qt::Key_V, Qt::ControlModifier);
+    }
+    // Chooses the context menu's item whose text starts with `item`, with the mouse. The menu
+    // is asked for as the platform asks on a right click (QTest's click sends no such event).
+    void FromMenu(const QString& item)
+    {
+        const QPoint at = edit_->rect().center();
+        QContextMenuEvent ask(QContextMenuEvent::Mouse, at, edit_->mapToGlobal(at));
+        QApplication::sendEvent(edit_, &ask);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(item)) {
+                QVERIFY2(action->isEnabled(), qPrintable(item));
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                return;
+            }
+        QFAIL(qPrintable("no " + item + " in the context menu"));
     }
 
 private slots:
@@ -84,14 +103,63 @@ private slots:
         QCOMPARE(edit_->text(), QStringLiteral("1"));
     }
 
-    // Catches a history that grows without bound, a clearing that moves the caret or the
-    // selection, and one that tells anyone: a screen reader would hear the text read again.
+    // Catches a bound that drops the very edit that reached it, so that a mistaken paste, or
+    // the key after much editing, cannot be undone.
+    void undoKeepsTheLatestStep_data()
+    {
+        QTest::addColumn<bool>("over");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("undone");
+        QTest::addColumn<bool>("menu");
+        for (const bool menu : {false, true}) {
+            const char* way = menu ? "the context menu's Undo" : "Ctrl+Z";
+            QTest::addRow("a long paste over the text, %s", way)
+                << true << QString(17'000, u'7') << ""
+                << "0.42" << menu;
+            // The paste stays under the bound; one of the keys after it passes it.
+            QTest::addRow("a key after 16,384 characters edited, %s", way)
+                << false << QString(16'370, u'7') << QString(10, u'5')
+                << "0.42" + QString(16'370, u'7') + QString(9, u'5') << menu;
+        }
+    }
+    void undoKeepsTheLatestStep()
+    {
+        QFETCH(bool, over);
+        QFETCH(QString, pasted);
+        QFETCH(QString, typed);
+        QFETCH(QString, undone);
+        QFETCH(bool, menu);
+        QTest::keyClick(edit_, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit_, QStringLiteral("0.42"));
+        if (over)
+            QTest::keyClick(edit_, Qt::Key_A, Qt::ControlModifier);
+        Paste(pasted);
+        QTest::keyClicks(edit_, typed);
+        QCoreApplication::processEvents();
+        const QString edited = edit_->text();
+        if (menu)
+            FromMenu(QLineEdit::tr("&Undo"));
+        else
+            QTest::keySequence(edit_, QKeySequence::Undo);
+        QCOMPARE(edit_->text(), undone);
+        // And made again, either way.
+        if (menu)
+            FromMenu(QLineEdit::tr("&Redo"));
+        else
+            QTest::keySequence(edit_, QKeySequence::Redo);
+        QCOMPARE(edit_->text(), edited);
+    }
+
+    // Catches a history that grows without bound (only the latest step outlives a clearing),
+    // a clearing that moves the caret or the selection, and one that tells anyone: a screen
+    // reader would hear the text read again.
     void longEditsClearTheHistoryUnheard()
     {
         const QString digits(50'000, u'7');
-        for (int i = 0; i < 3; ++i) {
+        for (const char16_t digit : {u'8', u'9', u'7'}) {
             edit_->selectAll();
-            Paste(digits);
+            Paste(QString(50'000, digit));
         }
         // The caret inside, with a stretch selected leftwards from it.
         edit_->setSelection(30'000, -10'000);
@@ -105,18 +173,22 @@ private slots:
         QCoreApplication::processEvents();
         QAccessible::installUpdateHandler(before);
 
-        QVERIFY(!edit_->isUndoAvailable());
         QCOMPARE(edit_->text(), digits);
         QCOMPARE(edit_->cursorPosition(), 20'000);
         QCOMPARE(edit_->selectionStart(), 20'000);
         QCOMPARE(edit_->selectionLength(), 10'000);
         QCOMPARE(changed.count() + selection.count() + cursor.count(), 0);
         QCOMPARE(heard, std::vector<QAccessible::Event>{});
+        // Only the last paste is kept: it is undone, and nothing before it.
+        for (int undo = 0; undo < 2; ++undo) {
+            QTest::keySequence(edit_, QKeySequence::Undo);
+            QCOMPARE(edit_->text(), QString(50'000, u'9'));
+        }
         // The history starts afresh: what comes next is undone again.
         QTest::keyClick(edit_, Qt::Key_End);
         QTest::keyClicks(edit_, QStringLiteral("5"));
         QTest::keyClick(edit_, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(edit_->text(), digits);
+        QCOMPARE(edit_->text(), QString(50'000, u'9'));
     }
 };
 

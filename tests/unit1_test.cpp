@@ -1,7 +1,6 @@
 #include "accessibility/announcer.h"
 #include "application/tapplication.h"
 #include "controls/dispatch.h"
-#include "controls/outerframe.h"
 #include "controls/tbutton.h"
 #include "controls/tcspinedit.h"
 #include "controls/tedit.h"
@@ -13,19 +12,16 @@
 
 #include "tablerow.h"
 #include "widgettest.h"
+#include "windowtexts.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
 #include <QAccessibleValueInterface>
-#include <QFile>
 #include <QFontInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QScrollBar>
 #include <QTest>
 
 #include <memory>
-#include <optional>
 
 // The main form as built from its description, driven with real key and mouse events.
 class TForm1Test : public QObject {
@@ -79,16 +75,10 @@ private slots:
     }
     void cleanup() { form_.reset(); }
 
-    // Catches a form description that lost a setting or a control.
+    // Catches a form description that lost a setting or a control. Its texts and places are
+    // window_texts_test's.
     void startsAsDesigned()
     {
-        QCOMPARE(form_->windowTitle(), "Wyrmtally for D&D");
-        QCOMPARE(form_->size(), QSize(284, 147));
-        // Left and Top place the outer rectangle where the system keeps one (Windows).
-        const std::optional<QMargins> margins = OuterMargins(form_.get());
-        QCOMPARE(margins ? form_->geometry().topLeft() - QPoint(margins->left(), margins->top())
-                         : form_->pos(),
-                 QPoint(388, 336));
         // Generate reads the fields by the core's rules for them, so the form's must agree.
         for (int n = 1; n <= 3; ++n) {
             QCOMPARE(Spin(n)->text(), "1");
@@ -112,96 +102,26 @@ private slots:
             QVERIFY2(iconSizes.contains(QSize(side, side)), "window icon missing a size");
     }
 
-    // Catches a caption, hint line or window title that differs from the design by as little
-    // as one letter or a trailing space, and a caption on the form that the table lacks. The
-    // table is shared with the app-level and browser tests; the application's title is set by
-    // main, so app_test checks it on the real program.
-    void textsAsDesigned()
-    {
-        QFile file(QStringLiteral(WINDOW_TEXTS));
-        QVERIFY2(file.open(QIODevice::ReadOnly), "cannot read " WINDOW_TEXTS);
-        QJsonParseError parse;
-        const QJsonObject designed = QJsonDocument::fromJson(file.readAll(), &parse).object();
-        QVERIFY2(parse.error == QJsonParseError::NoError,
-                 qPrintable(WINDOW_TEXTS ": " + parse.errorString()));
-        QVERIFY2(designed.contains("Form1"), "no window title in " WINDOW_TEXTS);
-        // A caption's text, or none for a control that has no caption.
-        const auto captionOf = [](const QObject* control) -> std::optional<QString> {
-            if (auto* label = qobject_cast<const TLabel*>(control))
-                return label->text();
-            if (auto* button = qobject_cast<const TButton*>(control))
-                return button->text();
-            return std::nullopt;
-        };
-        QStringList wrong;
-        for (auto entry = designed.begin(); entry != designed.end(); ++entry) {
-            if (entry.key() == u"Application")
-                continue;
-            const QString expected = entry.value().toString();
-            const std::optional<QString> found =
-                entry.key() == u"Form1" ? form_->windowTitle()
-                                        : captionOf(form_->findChild<QWidget*>(entry.key()));
-            if (!found)
-                wrong << QString("%1: expected \"%2\", found no captioned control of that name")
-                             .arg(entry.key(), expected);
-            else if (*found != expected || !entry.value().isString())
-                wrong << QString("%1: expected \"%2\", found \"%3\"")
-                             .arg(entry.key(), expected, *found);
-        }
-        for (const QWidget* control : form_->findChildren<QWidget*>()) {
-            const std::optional<QString> found = captionOf(control);
-            if (found && !designed.contains(control->objectName()))
-                wrong << QString("%1: found \"%2\", which the table does not hold")
-                             .arg(control->objectName(), *found);
-        }
-        QVERIFY2(wrong.isEmpty(), qUtf8Printable(wrong.join('\n')));
-    }
-
-    // Catches a control out of place, and a caption too wide for its place in the face used.
-    void controlsSitAtTheirPlaces_data()
+    // Catches a caption too wide for its place in the face used, or one that overlaps
+    // another control. Where each control sits is window_texts_test's.
+    void captionsFitTheirPlaces_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("designed");
-        QTest::newRow("Label1") << "Label1" << QRect(24, 8, 27, 13);
-        QTest::newRow("Label2") << "Label2" << QRect(9, 77, 11, 13);
-        QTest::newRow("Label3") << "Label3" << QRect(9, 29, 11, 13);
-        QTest::newRow("Label4") << "Label4" << QRect(72, 32, 10, 13);
-        QTest::newRow("Label5") << "Label5" << QRect(72, 79, 15, 13);
-        QTest::newRow("Label6") << "Label6" << QRect(24, 56, 46, 13);
-        QTest::newRow("Label7") << "Label7" << QRect(144, 8, 44, 13);
-        QTest::newRow("Label8") << "Label8" << QRect(144, 56, 45, 13);
-        QTest::newRow("Label9") << "Label9" << QRect(152, 104, 106, 13);
-        QTest::newRow("Label10") << "Label10" << QRect(144, 120, 132, 13);
-        QTest::newRow("CSpinEdit1") << "CSpinEdit1" << QRect(24, 24, 41, 22);
-        QTest::newRow("CSpinEdit2") << "CSpinEdit2" << QRect(88, 24, 41, 22);
-        QTest::newRow("CSpinEdit3") << "CSpinEdit3" << QRect(24, 72, 41, 22);
-        QTest::newRow("Button1") << "Button1" << QRect(24, 104, 105, 25);
-        QTest::newRow("Panel1") << "Panel1" << QRect(144, 24, 129, 25);
-        QTest::newRow("Panel2") << "Panel2" << QRect(144, 72, 129, 25);
-        QTest::newRow("Edit1") << "Edit1" << QRect(88, 72, 41, 21);
+        for (const QString& name : Design().texts.keys())
+            if (name.startsWith("Label"))
+                QTest::newRow(qPrintable(name)) << name;
     }
-    void controlsSitAtTheirPlaces()
+    void captionsFitTheirPlaces()
     {
         QFETCH(QString, name);
-        QFETCH(QRect, designed);
-        auto* control = form_->findChild<QWidget*>(name);
-        QVERIFY(control);
-        QCOMPARE(control->pos(), designed.topLeft());
-        if (auto* label = qobject_cast<TLabel*>(control)) {
-            // Sized to its text, within a few pixels of the designed face's width; Wine's own
-            // face of the designed name has other widths, and there the text need only fit.
-            QCOMPARE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
-            if (!UnderWine())
-                QVERIFY2(qAbs(label->width() - designed.width()) <= 4,
-                         qPrintable(QString::number(label->width())));
-            QVERIFY(label->geometry().right() < form_->width());
-            for (auto* other : label->parentWidget()->findChildren<QWidget*>(
-                     QString(), Qt::FindDirectChildrenOnly))
-                QVERIFY2(other == label || !other->geometry().intersects(label->geometry()),
-                         qPrintable(other->objectName()));
-        } else {
-            QCOMPARE(control->size(), designed.size());
-        }
+        auto* label = Control<TLabel>(name.toLatin1());
+        // Sized to its text, inside the window, over no other control.
+        QCOMPARE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        QVERIFY(label->geometry().right() < form_->width());
+        for (auto* other :
+             label->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            QVERIFY2(other == label || !other->geometry().intersects(label->geometry()),
+                     qPrintable(other->objectName()));
     }
 
     // Catches the designed face missing with no explicit fallback of the same widths.
@@ -286,7 +206,7 @@ private slots:
         Fill("1", "1", monsters, cr);
         const SeenBox box = ClickGenerate();
         QCOMPARE(box.count, 1);
-        QCOMPARE(box.title, "Wyrmtally");
+        QCOMPARE(box.title, TableText("Application"));
         QCOMPARE(box.text, message);
         QCOMPARE(box.shown, message);
         QCOMPARE(Total(), "");
@@ -458,8 +378,8 @@ private slots:
         QCOMPARE(spin->text(QAccessible::Value), "7");
 
         ClickGenerate();
-        const QList<QPair<const char*, QString>> panels = {{"Panel1", "Total XP:"},
-                                                           {"Panel2", "For each:"}};
+        const QList<QPair<const char*, QString>> panels = {{"Panel1", TableText("Label7")},
+                                                           {"Panel2", TableText("Label8")}};
         for (const auto& [name, label] : panels) {
             TPanel* panel = Control<TPanel>(name);
             QAccessibleInterface* result = QAccessible::queryAccessibleInterface(panel);
@@ -478,7 +398,7 @@ private slots:
     {
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form_.get());
         QCOMPARE(window->role(), QAccessible::Window);
-        QCOMPARE(window->text(QAccessible::Name), "Wyrmtally for D&D");
+        QCOMPARE(window->text(QAccessible::Name), TableText("Form1"));
         QVERIFY(window->childCount() > 0);
         QAccessibleInterface* up = QAccessible::queryAccessibleInterface(Spin(1));
         while (up && up->object() != form_.get())
@@ -498,13 +418,13 @@ private slots:
         QCOMPARE(notification->text(QAccessible::Name), QString());
         Fill("4", "5", "2", "5");
         ClickGenerate();
-        QTRY_COMPARE(notification->text(QAccessible::Name), "Total XP: 3000, For each: 750");
+        QTRY_COMPARE(notification->text(QAccessible::Name), ResultsSaid("3000", "750"));
         QCOMPARE(notification->parent()->object(), form_.get());
         TypeInto(Cr(), "x");
         TypeInto(Spin(1), "2");
         QCOMPARE(ClickGenerate().count, 1);
         QTest::qWait(20);
-        QCOMPARE(notification->text(QAccessible::Name), "Total XP: 3000, For each: 750");
+        QCOMPARE(notification->text(QAccessible::Name), ResultsSaid("3000", "750"));
     }
 
     // Catches results a screen reader's review of the screen cannot find: each character of a
@@ -544,8 +464,8 @@ private slots:
         TextRow("lvl", {"Label4", "Party level"});
         TextRow("No by monster count", {"Label2", "Monster count"});
         TextRow("CR", {"Label5", "Challenge rating"});
-        TextRow("Total XP:", {"Label7", "Total XP:"});
-        TextRow("hint line", {"Label10", "1/4=0.25 1/3=0.33 1/2=0.5"});
+        TextRow("Total XP:", {"Label7", TableText("Label7")});
+        TextRow("hint line", {"Label10", TableText("Label10")});
     }
     void captionsReadAsTheNamesTheyStandFor()
     {
@@ -578,7 +498,7 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    return WidgetTestMain<TForm1Test>(argc, argv, "Wyrmtally");
+    return WidgetTestMain<TForm1Test>(argc, argv, TableText("Application"));
 }
 
 #include "unit1_test.moc"

@@ -20,7 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspitree import application_of, control, panels, press, pyatspi, walk  # noqa: E402
-from mainwindow import BOX_CAPTION, CAPTION, GENERATE_NAME  # noqa: E402
+from mainwindow import BOX_CAPTION, CAPTION, GENERATE_NAME, panels_reading  # noqa: E402
 from wlsession import WaylandSession  # noqa: E402
 from xsession import WAIT, Check, Failure, Group, run, wait_until  # noqa: E402
 
@@ -69,9 +69,13 @@ def check_session(program_path, _close_module, session):
         rating = control(app, "Challenge rating")
         rating.queryEditableText().setTextContents("5")
         press(control(app, GENERATE_NAME))
-        expected = {"Total XP:": "3000", "For each:": "750"}
-        wait_until(f"the panels reading {expected}", lambda: panels(list(walk(app))) ==
-                   expected, program)
+        expected = panels_reading("3000", "750")
+        try:
+            wait_until(f"the panels to read {expected}", lambda: panels(list(walk(app))) ==
+                       expected, program)
+        except Failure:
+            raise Failure(f"the panels read {panels(list(walk(app)))}, expected {expected}") \
+                from None
 
         rating.queryEditableText().setTextContents("x")
         press(control(app, GENERATE_NAME))

@@ -41,7 +41,11 @@ REFERENCE = re.compile(r"@([A-Za-z0-9_./-]+\.[a-z]+)@")
 
 
 def hashed(name, data):
+    """The name with its content's digest before its suffix, all of it for an archive's
+    (wyrmtally-source.<digest>.tar.gz), so the name still ends as its type does."""
     stem, dot, suffix = name.rpartition(".")
+    if stem.endswith(".tar"):
+        stem, suffix = stem[:-len(".tar")], "tar." + suffix
     return f"{stem}.{hashlib.sha256(data).hexdigest()[:12]}.{suffix}"
 
 

@@ -26,8 +26,12 @@ clang="$(dpkg-query -W -f='${Version}' "$(dpkg-query -W -f='${Depends}' emscript
 binaryen="$(dpkg-query -W -f='${Version}' binaryen)"
 em_cache="$cache/emscripten-cache/$emscripten-$clang-$binaryen"
 mkdir -p "$em_cache"
-cmake --preset web -B "$build" -DWYRMTALLY_EM_CACHE="$em_cache"
-cmake --build "$build" --parallel "$jobs"
+# The configure's and the build's lines (and emscripten's, as it fills its cache on a first
+# link) go to a log; a failing step shows its part of it.
+log="$build/core.log"
+echo "Building the core as WebAssembly in $build/ (the log: $log)"
+logged "$log" cmake --preset web -B "$build" -DWYRMTALLY_EM_CACHE="$em_cache"
+logged -a "$log" cmake --build "$build" --parallel "$jobs"
 ls -l "$build/web/wyrmtally-core.wasm"
 if [ "$command" = test ]; then
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs"

@@ -61,12 +61,18 @@ tree="$(debian_source qt6-base "$version")"
 build="$cache/build/qt-$upstream-mingw-$key"
 rm -rf "$build" "$prefix"
 mkdir -p "$build"
-(
-    cd "$build"
-    "$tree/configure" -prefix "$prefix" "${configure_args[@]}" -- "${cmake_args[@]}"
-    cmake --build . --parallel "$jobs"
-    cmake --install .
-) >&2
+# Qt's configure and build print some 11,000 lines, its own warnings among them: kept in a log
+# beside the cache's other logs, and shown in part only when a step fails.
+log="$cache/logs/qt-$upstream-mingw-$key.log"
+echo "Building Qt $upstream for Windows once, into $prefix: some twenty minutes of CPU" \
+    "time ($jobs jobs; the log: $log)" >&2
+started=$SECONDS
+logged "$log" env -C "$build" "$tree/configure" -prefix "$prefix" "${configure_args[@]}" -- \
+    "${cmake_args[@]}"
+logged -a "$log" cmake --build "$build" --parallel "$jobs"
+logged -a "$log" cmake --install "$build"
+took=$((SECONDS - started))
+echo "Built Qt $upstream for Windows in $((took / 60)) min $((took % 60)) s." >&2
 # The licence texts travel with the DLLs in the package.
 cp -r "$tree/LICENSES" "$prefix/LICENSES"
 touch "$prefix/.complete"

@@ -56,6 +56,13 @@ for path in usr/share/applications/org.wyrmtally.wyrmtally.desktop \
     usr/share/doc/wyrmtally/changelog.gz; do
     [ -f "$tree/$path" ] || fail "not packaged: /$path"
 done
+# The menu entry starts the program by its path: root's PATH has no /usr/games.
+desktop="$tree/usr/share/applications/org.wyrmtally.wyrmtally.desktop"
+if [ -f "$desktop" ]; then
+    exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+    [ "$exec_line" = /usr/games/wyrmtally ] ||
+        fail "the menu entry's Exec is \"$exec_line\", not /usr/games/wyrmtally"
+fi
 [ "$failed" -eq 0 ] &&
     echo "$deb: $arch, dependencies, stripped binary and desktop files as expected"
 exit "$failed"

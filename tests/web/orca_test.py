@@ -22,6 +22,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, HERE)
 from browser import Server  # noqa: E402
+from page_test import held_to_the_table  # noqa: E402
+from windowtexts import TEXTS, results_said  # noqa: E402
 from xsession import (WAIT, Check, Failure, Group, Session, phrases_in_order, run,  # noqa: E402
                       wait_until)
 
@@ -59,17 +61,24 @@ STEPS = [
     ("Tab to Party level", ("Tab",), ["Party level", "1"]),
     ("Tab to Monster count", ("Tab",), ["Monster count", "1"]),
     ("Tab to Challenge rating", ("Tab",), ["Challenge rating", "1"]),
-    ("Tab to Generate", ("Tab",), ["Generate"]),
-    ("Space on Generate speaks the results", ("space",), ["Total XP: 300, For each: 300"]),
-    ("Space again: heard again", ("space",), ["Total XP: 300, For each: 300"]),
-    ("back to Challenge rating, type x", ("shift+Tab", "x"), ["Challenge rating"]),
+    ("Tab to Generate", ("Tab",), [TEXTS["Button1"]]),
+    ("Space on Generate speaks the results", ("space",), [results_said(300, 300)]),
+    ("Space again: heard again", ("space",), [results_said(300, 300)]),
+    # Orca takes the field into focus mode once it has read it: a key before then would be
+    # its browse mode's (x: the next check box).
+    ("back to Challenge rating", ("shift+Tab",), ["Challenge rating"]),
+    ("type x", ("x",), ["x"]),
     ("the error box reads its message", ("Tab", "space"),
-     ["Wyrmtally", "'x' is not a valid floating point value.", "OK"]),
+     [TEXTS["Application"], "'x' is not a valid floating point value.", "OK"]),
 ]
 
 
 @contextlib.contextmanager
 def listening(site):
+    try:
+        held_to_the_table(site)
+    except AssertionError as wrong:
+        raise Failure(f"{wrong}\nOrca's checks hear the table's words, so none ran") from None
     with Session("wyrmtally-page-orca-", accessibility=True, screen_reader=True,
                  screen="1280x900x24") as session:
         server = Server(site)
@@ -83,23 +92,33 @@ def listening(site):
             flags.append("--no-sandbox")
         browser = session.start("/usr/bin/chromium", flags, host=True)
         speech = session.speech
+        # Set by a step that fails: Orca's whole transcript is printed then, and only then.
+        session.orca_misheard = False
         try:
             # The page is read at load; then the user starts.
-            quiet_after(speech, 0, ["Wyrmtally for D&D"], timeout=3 * WAIT)
+            quiet_after(speech, 0, [TEXTS["Form1"]], timeout=3 * WAIT)
             time.sleep(1)
             yield session
+        except BaseException:
+            session.orca_misheard = True
+            raise
         finally:
             browser.stop()
             server.stop()
             shutil.rmtree(profile, ignore_errors=True)
-            print("Orca said:", *speech.spoken(), sep="\n  ", flush=True)
+            if session.orca_misheard:
+                print("Orca said:", *speech.spoken(), sep="\n  ", flush=True)
 
 
 def check_step(_site, session, number):
     _, keys, phrases = STEPS[number]
     start = len(session.speech.spoken())
     session.x.keys(*keys)
-    quiet_after(session.speech, start, phrases)
+    try:
+        quiet_after(session.speech, start, phrases)
+    except BaseException:
+        session.orca_misheard = True
+        raise
 
 
 CHECKS = [Group(listening, [Check(f"step {number + 1}: {name}", check_step, number)

@@ -15,7 +15,6 @@ checks the page ready and with the dialog open. Screenshots land in SITE_FOLDER/
 
 import functools
 import http.server
-import json
 import os
 import shutil
 import sys
@@ -25,11 +24,12 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import browser as browsers  # noqa: E402
 from browser import Browser, Server  # noqa: E402
+from windowtexts import SHOWN_TABLE, TEXTS, results_said as results  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TEXTS = os.path.join(HERE, "..", "window_texts.json")
 AXE = os.path.join(HERE, "node_modules", "axe-core", "axe.min.js")
 SITE = None
 SHOTS = None
@@ -52,12 +52,63 @@ def chromium_only(what):
     return mark
 
 
-def results(total, each):
-    return f"Total XP: {total}, For each: {each}"
-
-
 def refusal(text):
     return f"'{text}' is not a valid floating point value."
+
+
+def panel_name(caption):
+    """A result's name to a screen reader: the caption over it, without its colon."""
+    return caption.rstrip(":")
+
+
+def texts_differ(browser):
+    """Each of the page's texts that is not the table's: the control, the table's text and the
+    page's."""
+    wrong = []
+
+    def compare(control, expected, found, source="web/page/index.html"):
+        if found != expected:
+            wrong.append(f"{SHOWN_TABLE}: {control}: expected {expected!r}, found {found!r} "
+                         f"({source})")
+
+    shown = browser.js("const texts = {};"
+                       " for (const e of document.querySelectorAll('[id]')) texts[e.id] = e.textContent;"
+                       " return texts")
+    for name, text in TEXTS.items():
+        compare(name, text, shown.get("errorbox-caption" if name == "Application" else name))
+    compare("the page's title", TEXTS["Form1"], browser.driver.title)
+    compare("the manifest's name", TEXTS["Form1"], browser.driver.execute_async_script(
+        "const done = arguments[0]; fetch(document.querySelector('link[rel=manifest]').href)"
+        ".then(r => r.json()).then(m => done(m.name), e => done(String(e)))"),
+        "web/page/manifest.webmanifest")
+    # Each result's name is its caption's words.
+    for panel, label in (("Panel1", "Label7"), ("Panel2", "Label8")):
+        compare(f"{panel}'s name", panel_name(TEXTS[label]), browser.js(
+            "return document.getElementById(arguments[0]).getAttribute('aria-label')", panel))
+    for name in shown:
+        if name.startswith(("Label", "Button")) and name not in TEXTS:
+            wrong.append(f"{SHOWN_TABLE}: {name}: found {shown[name]!r} on the page, which the "
+                         "table does not hold")
+    return wrong
+
+
+def held_to_the_table(site):
+    """Every check of the page takes its words from the table: a page whose texts differ from
+    it fails here once, saying where (also before Orca's checks), and no check runs."""
+    server = Server(site)
+    browser = Browser()
+    try:
+        browser.open(server.url)
+        wrong = texts_differ(browser)
+    finally:
+        browser.quit()
+        server.stop()
+    if wrong:
+        raise AssertionError("the page's texts are not the window's:\n" + "\n".join(wrong))
+
+
+def setUpModule():
+    held_to_the_table(SITE)
 
 
 class Page:
@@ -158,19 +209,8 @@ class PageTest(unittest.TestCase):
     def shot(self, name):
         self.b.driver.save_screenshot(os.path.join(SHOTS, name + ".png"))
 
-    # Catches a caption that drifted from the window's designed texts.
-    def test_captions_are_the_windows(self):
-        if not os.path.exists(TEXTS):
-            self.skipTest("tests/window_texts.json is not in this tree")
-        with open(TEXTS, encoding="utf-8") as f:
-            texts = json.load(f)
-        for key, text in texts.items():
-            if key == "Application":
-                found = self.b.js("return document.getElementById('errorbox-caption').textContent")
-            else:
-                found = self.b.js(f"return document.getElementById('{key}').textContent")
-            self.assertEqual(found, text, key)
-        self.assertEqual(self.b.driver.title, texts["Form1"])
+    # Catches a page that starts with other values, or under a weaker policy.
+    def test_starts_under_its_policy(self):
         # The page runs under its strict policy, with nothing refused: the server hears of each
         # refusal (a style attribute set here shows that it would).
         self.assertEqual(self.b.js(
@@ -195,10 +235,10 @@ class PageTest(unittest.TestCase):
         for name in NAMES[:3]:
             for verb in ("Increase", "Decrease"):
                 self.assertIn(("button", f"{verb} {name}", None), nodes)
-        self.assertIn(("button", "Generate", None), nodes)
+        self.assertIn(("button", TEXTS["Button1"], None), nodes)
         roles = {name: role for role, name, _ in nodes}
-        self.assertEqual(roles.get("Total XP"), "status")
-        self.assertEqual(roles.get("For each"), "status")
+        for caption in (TEXTS["Label7"], TEXTS["Label8"]):
+            self.assertEqual(roles.get(panel_name(caption)), "status", caption)
         attributes = self.b.js(
             "return ['CSpinEdit1', 'Panel1', 'Panel2'].map(id => {"
             " const e = document.getElementById(id); return [e.getAttribute('aria-valuemin'),"
@@ -224,6 +264,30 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.page.generate(), results(total, each))
         self.shot("results")
 
+    # Catches a held step that goes on under the error box or after it: the box ends every
+    # press in progress, and its release steps no more.
+    def test_hold_ends_at_the_box(self):
+        self.page.fill("Edit1", "x")
+        x, y = self.b.center("#CSpinEdit2 ~ .steps .up")
+        self.b.cdp("Input.dispatchMouseEvent", {"type": "mousePressed", "x": x, "y": y,
+                                                "button": "left", "clickCount": 1})
+        time.sleep(0.7)
+        for _ in range(3):
+            self.b.key("Tab", keycode=9)
+        self.assertEqual(self.page.focused(), "Button1")
+        self.b.key(" ", "Space", 32, text=" ")
+        self.b.until(lambda: self.b.js("return errorbox.open"), "the error box", timeout=5)
+        held = self.page.value("CSpinEdit2")
+        self.assertGreater(int(held), 2, "the hold had not stepped")
+        self.b.key("Enter", "Enter", 13, text="\r")
+        self.b.until(lambda: self.b.box() is None, "the box to close", timeout=5)
+        time.sleep(0.6)
+        self.assertEqual(self.page.value("CSpinEdit2"), held)
+        self.b.cdp("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": x, "y": y,
+                                                "button": "left", "clickCount": 1})
+        self.b.settle(0.2)
+        self.assertEqual(self.page.value("CSpinEdit2"), held)
+
     # Catches a refused CR that changes a panel, loses its text, or leaves the focus behind.
     def test_refused_cr(self):
         for cr, key in (("x", " "), ("1/2", "Enter"), ("abc", "Escape"), ("", " "), ("e5", " ")):
@@ -240,10 +304,11 @@ class PageTest(unittest.TestCase):
         cr = "<img src=x onerror=\"document.title='pwned'\">"
         self.assertEqual(self.page.refused(cr, set_value=True), refusal(cr))
         self.b.settle(0.3)
-        self.assertEqual(self.b.driver.title, "Wyrmtally for D&D")
+        self.assertEqual(self.b.driver.title, TEXTS["Form1"])
         self.assertEqual(self.b.js("return document.querySelectorAll('img').length"), 1)
 
-    # Catches a text cut or changed on its way through the core to the dialog.
+    # Catches a text cut or changed on its way through the core to the dialog: the whole
+    # message is the box's description and what it copies.
     def test_boundary_texts(self):
         for name, expression in (("U+0000", "'1\\u00002'"), ("lone surrogate", "'1\\ud800x'"),
                                  ("4e6 digits", "'1'.repeat(4e6) + 'x'")):
@@ -252,9 +317,40 @@ class PageTest(unittest.TestCase):
                     self.skipTest(f"{self.b.name} keeps {self.b.field_limit} characters in a field")
                 self.page.refused(None, expression=expression)
                 same = self.b.js(f"const cr = {expression}; return errorbox.open &&"
-                                 " document.getElementById('errorbox-message').textContent"
+                                 " document.getElementById('errorbox-whole').textContent"
                                  " === `'${cr}' is not a valid floating point value.`")
                 self.assertTrue(same, f"{name}: the message is not the text's")
+                self.page.close_box()
+
+    # Catches a long message laid out whole (tens of milliseconds), a shown part that splits a
+    # character outside the basic plane, or a screen reader or Ctrl+C given only the shown part.
+    def test_long_message(self):
+        self.b.cdp("Browser.grantPermissions", {"permissions": ["clipboardReadWrite",
+                                                                "clipboardSanitizedWrite"],
+                                                "origin": self.server.url.rstrip("/")})
+        # The message begins with a quote: the CR's character 998 is the message's 999th.
+        for name, cr in (("digits", "1" * 100000 + "x"),
+                         ("astral at the cut", "1" * 998 + "\U0001F600" + "1" * 100000 + "x")):
+            with self.subTest(name):
+                whole = refusal(cr)
+                units = whole.encode("utf-16-le")
+                head, tail = 1000, len(units) // 2 - 1000
+                if 0xD800 <= int.from_bytes(units[2 * head - 2:2 * head], "little") < 0xDC00:
+                    head -= 1
+                shown = (units[:2 * head].decode("utf-16-le") +
+                         f" \u2026 ({tail - head} more characters; Ctrl+C copies them all)"
+                         f" \u2026 {units[2 * tail:].decode('utf-16-le')}")
+                self.page.refused(cr, set_value=True)
+                self.assertEqual(self.b.box(), shown)
+                described = [node.get("description", {}).get("value") for node in
+                             self.b.cdp("Accessibility.getFullAXTree")["nodes"]
+                             if node.get("role", {}).get("value") == "alertdialog"]
+                self.assertEqual(described, [whole])
+                self.b.key("c", "KeyC", 67, modifiers=2)
+                copied = self.b.driver.execute_async_script(
+                    "const done = arguments[0];"
+                    " navigator.clipboard.readText().then(done, e => done(String(e)))")
+                self.assertEqual(copied, whole)
                 self.page.close_box()
 
     # Catches a text too long for the module's memory that leaves Generate silent, or a module
@@ -273,7 +369,8 @@ class PageTest(unittest.TestCase):
         if self.b.devtools:
             names = {name for _, name, _ in self.b.ax_nodes() if name}
             self.assertIn("x", "".join(names))
-            for behind in ("Generate", "Party size", "Increase Party size", "Notices and licences"):
+            for behind in (TEXTS["Button1"], "Party size", "Increase Party size",
+                           "Notices and licences"):
                 self.assertNotIn(behind, names)
         # A screen reader's activate on what lies behind: no second box, no value changed.
         self.b.js("Button1.click(); document.querySelector('.up').click()")
@@ -432,7 +529,7 @@ class GermanTest(unittest.TestCase):
             page.close_box()
             page.fill("CSpinEdit1", "2,.")
             self.assertEqual(page.value("CSpinEdit1"), "2,")
-            self.assertEqual(browser.js("return Label10.textContent"), "1/4=0.25 1/3=0.33 1/2=0.5")
+            self.assertEqual(browser.js("return Label10.textContent"), TEXTS["Label10"])
         finally:
             browser.quit()
             server.stop()
@@ -462,7 +559,7 @@ class SizesTest(unittest.TestCase):
                     self.assertLessEqual(
                         browser.js("return document.documentElement.scrollWidth"), width)
                     least = 44 if mobile else 24
-                    for selector in ("input", ".steps button", "#Button1"):
+                    for selector in ("input", ".steps button", "#Button1", "footer a"):
                         for size in browser.js(
                                 "return [...document.querySelectorAll(arguments[0])]"
                                 ".map(e => { const r = e.getBoundingClientRect();"
@@ -623,6 +720,15 @@ class SiteTest(unittest.TestCase):
                     else:
                         said = browser.driver.find_element("tag name", "main").text
                     self.assertIn(words, said)
+                    if name == "damaged":
+                        # Reload looks as the page's own buttons do.
+                        looks = browser.js(
+                            "const looks = e => { const s = getComputedStyle(e); return"
+                            " [s.backgroundColor, s.borderTopColor, s.borderTopLeftRadius,"
+                            " s.fontSize, s.minHeight]; };"
+                            " return [looks(document.querySelector('#message button')),"
+                            " looks(Button1)]")
+                        self.assertEqual(looks[0], looks[1])
                     self.assertFalse(browser.js(
                         "return Button1.checkVisibility({visibilityProperty: true})")
                         if options.get("scripts", True) else False)

@@ -30,8 +30,9 @@ TYPES = {
     ".zip": "application/zip",
 }
 
-# A name with the first 12 hex digits of its content's SHA-256 (web/site.py).
-HASHED = re.compile(r"^.+\.[0-9a-f]{12}\.[a-z]+$")
+# A name with the first 12 hex digits of its content's SHA-256 before its suffix, or both of an
+# archive's (web/site.py).
+HASHED = re.compile(r"^.+\.[0-9a-f]{12}(\.tar)?\.[a-z]+$")
 # The page's own policy, as its meta element states it.
 META_POLICY = re.compile(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)"')
 REPORTS = "/csp-report"
@@ -111,7 +112,14 @@ def main():
     parser.add_argument("folder")
     parser.add_argument("--port", type=int, default=8022)
     options = parser.parse_args()
-    httpd = server(options.folder, options.port)
+    try:
+        httpd = server(options.folder, options.port)
+    except OSError as error:
+        # A port another program holds (or one not ours to take) is the likely case: one line
+        # that says so and what to do.
+        print(f"serve.py: cannot serve on 127.0.0.1:{options.port}: {error.strerror}; "
+              "another port: PORT=N ./web.sh serve", file=sys.stderr)
+        return 1
     print(f"http://127.0.0.1:{httpd.server_address[1]}/", flush=True)
     try:
         httpd.serve_forever()

@@ -28,7 +28,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from mainwindow import CAPTION, GENERATE, LEVEL, MONSTERS, PARTY, RATING  # noqa: E402
+from mainwindow import (CAPTION, GENERATE, GENERATE_NAME, LEVEL, MONSTERS, PARTY,  # noqa: E402
+                        RATING)
+from windowtexts import results_said  # noqa: E402
 from wine_app_test import Probe, Wine, WineProgram, unpack_portable, wait  # noqa: E402
 from xsession import Check, Failure, Group, Session, run  # noqa: E402
 
@@ -147,9 +149,9 @@ def check_app(wine, probe, client, program):
         check_fields(elements, entered)
         # The notification leaves the focus on the button that was pressed.
         focused = [e for e in elements[1:] if e.focused]
-        if [(e.type, e.name) for e in focused] != [(BUTTON, "Generate")]:
+        if [(e.type, e.name) for e in focused] != [(BUTTON, GENERATE_NAME)]:
             raise Failure(f"after Generate the focus is on {focused}")
-        message = f"Total XP: {total}, For each: {each}"
+        message = results_said(total, each)
         wait(f"notification {count}", lambda: len(notifications(wine.log.name)) >= count)
         seen = notifications(wine.log.name)
         if len(seen) != count:

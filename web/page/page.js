@@ -104,10 +104,13 @@
     const fields = ['CSpinEdit1', 'CSpinEdit2', 'CSpinEdit3', 'Edit1'].map(byId);
     const whole = fields.slice(0, 3);
     const panels = ['Panel1', 'Panel2'].map(byId);
+    // The results are spoken with the captions shown over them.
+    const captions = ['Label7', 'Label8'].map(byId);
     const generate = byId('Button1');
     const announcement = byId('announcement');
     const box = byId('errorbox');
     const boxMessage = byId('errorbox-message');
+    const boxWhole = byId('errorbox-whole');
     const ok = byId('errorbox-ok');
 
     // The decimal separator of the browser's language; the hints keep their point.
@@ -243,7 +246,10 @@
     };
 
     // The step buttons: a press steps on release over the button; held, it steps after 400 ms
-    // and then every 100 ms while the pointer stays over it, and once more on release.
+    // and then every 100 ms while the pointer stays over it, and once more on release. The
+    // error box ends every press in progress, as the desktop's does: it steps no more, not
+    // even on its release.
+    const presses = [];
     for (const field of whole) {
       const spin = field.closest('.spin');
       for (const button of spin.querySelectorAll('button')) {
@@ -256,6 +262,13 @@
           clearInterval(press.timer);
           press = null;
         };
+        presses.push(() => {
+          if (!press)
+            return;
+          clearTimeout(press.timer);
+          clearInterval(press.timer);
+          press.ended = true;
+        });
         button.addEventListener('pointerdown', event => {
           if (event.button !== 0 || box.open)
             return;
@@ -291,8 +304,10 @@
         button.addEventListener('pointerup', event => {
           if (!press || event.pointerId !== press.id)
             return;
+          const ended = press.ended;
           stop();
-          step(field, delta);
+          if (!ended)
+            step(field, delta);
           suppressClick = true;
         });
         button.addEventListener('pointercancel', stop);
@@ -328,8 +343,8 @@
       announcement.textContent = '';
       turn = !turn;
       setTimeout(() => {
-        announcement.textContent =
-          `Total XP: ${panels[0].value},${turn ? ' ' : '\u00a0'}For each: ${panels[1].value}`;
+        announcement.textContent = `${captions[0].textContent} ${panels[0].value},` +
+          `${turn ? ' ' : '\u00a0'}${captions[1].textContent} ${panels[1].value}`;
       }, 50);
     };
     generate.addEventListener('click', () => {
@@ -359,12 +374,33 @@
     // The error box: modal, the page behind it inert, OK with the focus; Space, Enter and
     // Escape close it and the focus goes back where it was.
     let returnTo = null;
+    // Past this many characters the box shows the message's start and end, the middle left
+    // out, as the desktop's box does: 10^5 characters that may wrap anywhere took some 35 ms to
+    // lay out. The whole message stays the box's description, which a screen reader reads,
+    // and is what Ctrl+C copies.
+    const SHOWN = 2000;
+    const shortened = text => {
+      if (text.length <= SHOWN)
+        return text;
+      let head = SHOWN / 2;
+      let tail = text.length - SHOWN / 2;
+      // A character outside the basic plane is kept whole or left out whole.
+      if (/[\uD800-\uDBFF]/.test(text[head - 1]))
+        --head;
+      if (/[\uDC00-\uDFFF]/.test(text[tail]))
+        ++tail;
+      return `${text.slice(0, head)} \u2026 (${tail - head} more characters; ` +
+        `Ctrl+C copies them all) \u2026 ${text.slice(tail)}`;
+    };
     const showError = text => {
+      for (const end of presses)
+        end();
       returnTo = document.activeElement;
       // What the region last said would be heard again when the page comes back from behind
       // the box.
       announcement.textContent = '';
-      boxMessage.textContent = text;
+      boxMessage.textContent = shortened(text);
+      boxWhole.textContent = text;
       box.showModal();
       boxMessage.scrollTop = 0;
       ok.focus();
@@ -373,6 +409,7 @@
     // Generate may have opened the box again.
     const finish = () => {
       boxMessage.textContent = '';
+      boxWhole.textContent = '';
       const target = returnTo;
       returnTo = null;
       if (target && target.isConnected)
@@ -408,7 +445,7 @@
       } else if ((event.ctrlKey || event.metaKey) && !event.altKey &&
                  (key === 'c' || key === 'C')) {
         event.preventDefault();
-        navigator.clipboard?.writeText(boxMessage.textContent).catch(() => {});
+        navigator.clipboard?.writeText(boxWhole.textContent).catch(() => {});
       }
     });
     // What the memory benchmark reads.
