@@ -228,6 +228,15 @@ class Chromium(BaseBrowser):
             time.sleep(hold)
         self.cdp("Input.dispatchMouseEvent", {**base, "type": "mouseReleased"})
 
+    def mouse_down(self, x, y):
+        """A press at (x, y) that lasts until mouse_up(), whatever happens between."""
+        self.cdp("Input.dispatchMouseEvent", {"type": "mousePressed", "x": x, "y": y,
+                                              "button": "left", "clickCount": 1})
+
+    def mouse_up(self, x, y):
+        self.cdp("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": x, "y": y,
+                                              "button": "left", "clickCount": 1})
+
     def touch(self, x, y, hold=0.0):
         point = [{"x": x, "y": y, "id": 1, "radiusX": 4, "radiusY": 4, "force": 1}]
         self.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
@@ -272,7 +281,8 @@ MODIFIERS = ((1, "Alt"), (2, "Control"), (4, "Meta"), (8, "Shift"))
 
 class WebDriverInput:
     """Mouse and keys as WebDriver's input actions, which the browser runs as a person's;
-    perform() sends them."""
+    perform() sends them. The input's state lasts from one call to the next, as a button held
+    down does."""
 
     def key(self, key, code=None, keycode=0, modifiers=0, text=None):
         held = [KEYS[name] for bit, name in MODIFIERS if modifiers & bit]
@@ -294,6 +304,20 @@ class WebDriverInput:
         if hold:
             actions.append({"type": "pause", "duration": round(hold * 1000)})
         actions.append({"type": "pointerUp", "button": 0})
+        self.pointer(actions)
+
+    def mouse_down(self, x, y):
+        """A press at (x, y) that lasts until mouse_up(), whatever happens between."""
+        self.pointer([{"type": "pointerMove", "x": round(x), "y": round(y), "origin": "viewport",
+                       "duration": 0},
+                      {"type": "pointerDown", "button": 0}])
+
+    def mouse_up(self, x, y):
+        self.pointer([{"type": "pointerMove", "x": round(x), "y": round(y), "origin": "viewport",
+                       "duration": 0},
+                      {"type": "pointerUp", "button": 0}])
+
+    def pointer(self, actions):
         self.perform([{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
                        "actions": actions}])
 
@@ -388,7 +412,6 @@ class WebKit(WebDriverInput, BaseBrowser):
 
     def perform(self, sources):
         self.driver.execute("actions", {"actions": sources})
-        self.driver.execute("clearActionState")
 
     def quit(self):
         try:
@@ -488,7 +511,6 @@ class Firefox(WebDriverInput, BaseBrowser):
 
     def perform(self, sources):
         self.driver.perform(sources)
-        self.driver.bidi.command("input.releaseActions", context=self.driver.current_window_handle)
 
     def _stop(self):
         if self.process.poll() is None:

@@ -269,8 +269,7 @@ class PageTest(unittest.TestCase):
     def test_hold_ends_at_the_box(self):
         self.page.fill("Edit1", "x")
         x, y = self.b.center("#CSpinEdit2 ~ .steps .up")
-        self.b.cdp("Input.dispatchMouseEvent", {"type": "mousePressed", "x": x, "y": y,
-                                                "button": "left", "clickCount": 1})
+        self.b.mouse_down(x, y)
         time.sleep(0.7)
         for _ in range(3):
             self.b.key("Tab", keycode=9)
@@ -283,8 +282,7 @@ class PageTest(unittest.TestCase):
         self.b.until(lambda: self.b.box() is None, "the box to close", timeout=5)
         time.sleep(0.6)
         self.assertEqual(self.page.value("CSpinEdit2"), held)
-        self.b.cdp("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": x, "y": y,
-                                                "button": "left", "clickCount": 1})
+        self.b.mouse_up(x, y)
         self.b.settle(0.2)
         self.assertEqual(self.page.value("CSpinEdit2"), held)
 
@@ -324,6 +322,7 @@ class PageTest(unittest.TestCase):
 
     # Catches a long message laid out whole (tens of milliseconds), a shown part that splits a
     # character outside the basic plane, or a screen reader or Ctrl+C given only the shown part.
+    @chromium_only("the clipboard's permissions and the accessibility tree")
     def test_long_message(self):
         self.b.cdp("Browser.grantPermissions", {"permissions": ["clipboardReadWrite",
                                                                 "clipboardSanitizedWrite"],
