@@ -2,9 +2,10 @@
 `--remote-debugging-port` (Debian has no geckodriver).
 
 `Driver` answers the few calls of Selenium's WebDriver that the page's tests make (get, title,
-execute_script, execute_async_script, save_screenshot, set_window_size, a second tab and back,
-quit), each as one BiDi command, so that the same test bodies drive Chromium, WebKitGTK and
-Firefox alike; `perform` takes WebDriver's input actions as they are.
+page_source, execute_script, execute_async_script, find_element's text and click,
+save_screenshot, set_window_size, a second tab and back, quit), each as one BiDi command or
+two, so that the same test bodies drive Chromium, WebKitGTK and Firefox alike; `perform` takes
+WebDriver's input actions as they are.
 """
 
 import base64
@@ -166,6 +167,10 @@ class Driver:
     @property
     def title(self):
         return self.execute_script("return document.title")
+
+    @property
+    def page_source(self):
+        return self.execute_script("return document.documentElement.outerHTML")
 
     def get(self, url):
         self.bidi.command("browsingContext.navigate", context=self.current_window_handle,

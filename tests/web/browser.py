@@ -23,6 +23,7 @@ import sys
 import tempfile
 import threading
 import time
+import unittest
 import warnings
 
 from selenium import webdriver
@@ -63,9 +64,9 @@ class Server:
         self.httpd.server_close()
 
 
-class Unsupported(Exception):
+class Unsupported(unittest.SkipTest):
     """What a kind cannot do (most often what only Chromium's DevTools protocol can), asked of
-    it: the test skips what needs it."""
+    it: the test, or the subtest, that needs it is skipped, saying why."""
 
 
 class BaseBrowser:

@@ -707,11 +707,8 @@ class SiteTest(unittest.TestCase):
                  ("no scripts", SITE, {"scripts": False}, "needs JavaScript")]
         for name, folder, options, words in cases:
             with self.subTest(name):
-                try:
-                    browser = Browser(**options)
-                except browsers.Unsupported as refusal:
-                    self.skipTest(str(refusal))
                 server = Server(folder)
+                browser = Browser(**options)
                 try:
                     browser.driver.get(server.url)
                     if options.get("scripts", True):
