@@ -10,7 +10,8 @@
 #                     then their main paths in WebKitGTK and Firefox ESR, and the page
 #                     headed under Orca in a private X session
 #   ./web.sh bench    builds, then prints what a first visit downloads, how soon the page is
-#                     ready, the module's memory, and Lighthouse's scores, after the core's
+#                     ready and takes typing (first visits and the next, beside the bare HTML,
+#                     on two cores), the module's memory, and Lighthouse's scores, after the core's
 #                     times over a full party sheet under node (bench/sheet_bench.js)
 # Everything runs on this machine, Debian 12 or 13, with its own emscripten
 # (scripts/web/core.sh). BUILD_DIR chooses another build folder, JOBS the parallel jobs.

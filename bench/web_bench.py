@@ -3,15 +3,24 @@
 HTML with no program, what the module's memory comes to under a long session, and Lighthouse's
 scores on desktop and mobile.
 
-Usage: web_bench.py BUILD_DIR [-n RUNS] [--no-lighthouse]    (./web.sh bench runs it)
+Usage: web_bench.py BUILD_DIR [-n RUNS] [--cores LIST] [--no-lighthouse]
+       (./web.sh bench runs it)
 
 "First visit" is every file the server sends whole while a fresh browser opens the page and its
-service worker installs, compressed as a server would send it (gzip -9, brotli -q 11). "Ready" is
-the time from the start of the navigation to the page's ready mark, once the core answers;
-the bare page is the same HTML and style with a one-line script that sets the same mark. Both
-are opened RUNS times, alternately, with the HTTP cache and the worker bypassed. Lighthouse
-(bench/web/node_modules, from `npm ci` in bench/web) runs Debian's Chromium headless. Figures,
-not conditions.
+service worker installs, compressed as a server would send it (gzip -9, brotli -q 11).
+
+"Ready" is the time from the start of the navigation to the page's ready mark, once the core
+answers; "typeable" is the time to the first key a field takes: at each frame, a key is typed
+into the CR field once it is shown, and the first that lands counts (before the first frame
+nothing is painted that a person could type into). The bare page is the same HTML and style,
+its fields shown from the start, with a one-line script that sets the same mark. A cold visit
+is the first in a fresh browser (a new profile: no HTTP cache, no worker), after one page of
+another site, so that the browser itself is started; a warm visit is the next in the same
+browser, once the page's worker keeps its files. The page and the bare page take turns, RUNS
+rounds after one uncounted, with the browsers on two cores (--cores) and the server beside.
+
+Lighthouse (bench/web/node_modules, from `npm ci` in bench/web) runs Debian's Chromium
+headless. Figures, not conditions.
 """
 
 import argparse
@@ -31,8 +40,24 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
 from browser import Browser, Server  # noqa: E402
 
 LIGHTHOUSE = os.path.join(HERE, "web", "node_modules", ".bin", "lighthouse")
-READY_SCRIPT = ("'use strict';\ndocument.getElementById('calculator').classList.remove('waiting');"
-                "\nperformance.mark('wyrmtally-ready');\n")
+READY_SCRIPT = "'use strict';\nperformance.mark('wyrmtally-ready');\n"
+# At each frame until it lands, a key typed into the CR field once it is shown.
+TYPEABLE = """(() => {
+  const probe = () => {
+    const field = document.getElementById('Edit1');
+    if (field && field.checkVisibility({visibilityProperty: true})) {
+      field.focus();
+      const before = field.value;
+      document.execCommand('insertText', false, '5');
+      if (field.value !== before) {
+        globalThis.wyrmtallyTypeable = performance.now();
+        return;
+      }
+    }
+    requestAnimationFrame(probe);
+  };
+  requestAnimationFrame(probe);
+})();"""
 
 
 def compressed(path):
@@ -58,39 +83,59 @@ def first_visit(site):
 
 
 def bare_copy(site, folder):
-    """The site's page with its two scripts swapped for one that only sets the ready mark."""
+    """The site's page, its calculator shown, with its script swapped for one that only sets
+    the ready mark."""
     shutil.copytree(site, folder)
     with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
         page = f.read()
-    page = re.sub(r'<script src="core\.[0-9a-f]+\.js" defer></script>\n', "", page)
-    page = re.sub(r'page\.[0-9a-f]+\.js', "ready.js", page)
+    page, count = re.subn(r'<script src="start\.[0-9a-f]+\.js"[^>]*></script>',
+                          '<script src="ready.js" defer></script>', page)
+    assert count == 1, "no start.js in the page"
+    page = re.sub(r'<link rel="preload" href="[^"]*" as="(script|fetch)">\n', "", page)
+    page = page.replace('<html lang="en">', '<html lang="en" class="running">')
     with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as f:
         f.write(page)
     with open(os.path.join(folder, "ready.js"), "w", encoding="utf-8") as f:
         f.write(READY_SCRIPT)
 
 
-def ready_times(urls, runs):
-    browser = Browser()
-    try:
-        browser.cdp("Network.enable")
-        browser.cdp("Network.setCacheDisabled", {"cacheDisabled": True})
-        browser.cdp("Network.setBypassServiceWorker", {"bypass": True})
+def visit(browser, url):
+    """(ready, typeable) of one visit, in ms from the start of the navigation."""
+    browser.open(url)
+    return browser.until(lambda: browser.js(
+        "const typed = globalThis.wyrmtallyTypeable; return typed === undefined ? null :"
+        " [performance.getEntriesByName('wyrmtally-ready')[0].startTime, typed]"),
+        "a key typed into the page")
 
-        def ready(url):
-            browser.open(url)
-            return browser.js(
-                "return performance.getEntriesByName('wyrmtally-ready')[0].startTime")
 
-        for url in urls.values():
-            ready(url)  # one uncounted run each
-        times = {name: [] for name in urls}
-        for run in range(runs):
-            for name in (list(urls) if run % 2 == 0 else list(reversed(urls))):
-                times[name].append(ready(urls[name]))
-        return times
-    finally:
-        browser.quit()
+def visit_times(urls, elsewhere, runs):
+    """{(page, "cold" or "warm"): [(ready, typeable), ...]}: the pages in turn, each round's
+    visits in fresh browsers."""
+    times = {(name, kind): [] for name in urls for kind in ("cold", "warm")}
+    for run in range(runs + 1):
+        for name in (list(urls) if run % 2 == 0 else list(reversed(urls))):
+            browser = Browser()
+            try:
+                browser.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": TYPEABLE})
+                browser.driver.get(elsewhere)
+                cold = visit(browser, urls[name])
+                if name == "page":
+                    browser.until_kept()
+                warm = visit(browser, urls[name])
+            finally:
+                browser.quit()
+            if run:
+                times[(name, "cold")].append(cold)
+                times[(name, "warm")].append(warm)
+    return times
+
+
+def pin(cores):
+    """This thread, and the browsers it starts from now on, on these cores only."""
+    allowed = sorted(os.sched_getaffinity(0))
+    chosen = [int(core) for core in cores.split(",")] if cores else allowed[-2:]
+    os.sched_setaffinity(0, chosen)
+    return chosen, allowed
 
 
 # A long session in one page, through its own controls: the module's memory after the largest
@@ -161,7 +206,9 @@ def lighthouse(url, preset):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
-    parser.add_argument("-n", "--runs", type=int, default=9)
+    parser.add_argument("-n", "--runs", type=int, default=20)
+    parser.add_argument("--cores", default="",
+                        help="the cores to run on, as 2,3 (default: the last two allowed)")
     parser.add_argument("--no-lighthouse", action="store_true")
     options = parser.parse_args()
     site = os.path.join(os.path.abspath(options.build), "site")
@@ -183,18 +230,33 @@ def main():
 
         shutil.copytree(site, os.path.join(work, "site"))
         bare_copy(site, os.path.join(work, "bare"))
+        with open(os.path.join(work, "elsewhere.html"), "w", encoding="utf-8") as f:
+            f.write("<!doctype html><title>Elsewhere</title>\n")
+        # The host on its own cores (its threads keep the affinity of the one that serves),
+        # the browsers on the two.
         server = Server(work)
+        cores, allowed = pin(options.cores)
         try:
             urls = {"page": server.url + "site/", "bare HTML": server.url + "bare/"}
-            times = ready_times(urls, options.runs)
+            # Another site than 127.0.0.1's, so the visit after it starts a page process anew.
+            elsewhere = f"http://localhost:{server.port}/elsewhere.html"
+            times = visit_times(urls, elsewhere, options.runs)
         finally:
             server.stop()
-        print(f"\nReady (navigation start to the ready mark), median of {options.runs}, ms:")
-        medians = {name: statistics.median(values) for name, values in times.items()}
-        for name, values in times.items():
-            print(f"  {name:10} {medians[name]:8.1f}   (runs: "
-                  + ", ".join(f"{v:.0f}" for v in values) + ")")
-        print(f"  ratio      {medians['page'] / medians['bare HTML']:8.2f}   (goal: at most 1.2)")
+        os.sched_setaffinity(0, allowed)
+        for kind, what in (("cold", "the first visit in a fresh browser"),
+                           ("warm", "the next visit, the worker keeping the page's files")):
+            print(f"\n{kind.capitalize()} visits ({what}), median of {options.runs}, ms from "
+                  f"the start of the navigation, on cores {','.join(map(str, cores))}:")
+            print(f"  {'':10} {'ready':>8} {'typeable':>9}")
+            medians = {}
+            for name in urls:
+                values = times[(name, kind)]
+                medians[name] = [statistics.median(v[i] for v in values) for i in (0, 1)]
+                print(f"  {name:10} {medians[name][0]:8.1f} {medians[name][1]:9.1f}   (runs: "
+                      + ", ".join(f"{r:.0f}/{t:.0f}" for r, t in values) + ")")
+            ready, typeable = (medians["page"][i] / medians["bare HTML"][i] for i in (0, 1))
+            print(f"  {'ratio':10} {ready:8.2f} {typeable:9.2f}   (goals: at most 1.2 and 1.05)")
 
         single, generates, boxes, *pastes = memory(site)
         print("\nThe module's memory, bytes (WebAssembly memory never shrinks):")

@@ -478,15 +478,25 @@
         });
     }
 
-    // bytes: an ArrayBuffer or a Uint8Array of wyrmtally-core.wasm, checked by the caller.
-    async function instantiate(bytes) {
-        const module = await WebAssembly.compile(bytes);
-        const instance = await WebAssembly.instantiate(module, importsFor(module));
+    function started(instance) {
         instance.exports._initialize();
         return bind(instance.exports);
     }
 
-    const api = Object.freeze({ instantiate: instantiate });
+    // bytes: an ArrayBuffer or a Uint8Array of wyrmtally-core.wasm, checked by the caller.
+    async function instantiate(bytes) {
+        const module = await WebAssembly.compile(bytes);
+        return started(await WebAssembly.instantiate(module, importsFor(module)));
+    }
+
+    // The same at once, in this task, where the engine compiles a module of this size on the
+    // calling thread; where it will not, a RangeError, and instantiate is the way.
+    function instantiateNow(bytes) {
+        const module = new WebAssembly.Module(bytes);
+        return started(new WebAssembly.Instance(module, importsFor(module)));
+    }
+
+    const api = Object.freeze({ instantiate: instantiate, instantiateNow: instantiateNow });
     root.WyrmtallyCore = api;
     if (typeof module === 'object' && module && module.exports)
         module.exports = api;

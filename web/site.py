@@ -35,7 +35,11 @@ EMSCRIPTEN_COPYRIGHT = "/usr/share/doc/emscripten/copyright"
 # library and its run-time support, under emscripten's own terms.
 EMSCRIPTEN_PARTS = ["*", "system/lib/libc/musl/*", "system/lib/libcxx/*",
                     "system/lib/libcxxabi/*", "system/lib/compiler-rt/*"]
-INSTALL_ICONS = ["icons/wyrmtally-192.png", "icons/wyrmtally-512.png"]
+# What the service worker keeps only once it is asked for: files that open on request, the
+# install icons, which a browser fetches when it installs the app (kept at once, they would
+# double what every first visit downloads), and the style a page without scripts takes.
+ON_REQUEST = ["notices.txt", SOURCE_NAME, "icons/wyrmtally-192.png", "icons/wyrmtally-512.png",
+              "noscript.css"]
 # Names of the form "@name@" in the page's files stand for the hashed name of that file.
 REFERENCE = re.compile(r"@([A-Za-z0-9_./-]+\.[a-z]+)@")
 
@@ -122,8 +126,10 @@ def main():
     plain = {
         "core.js": read(o.core_js),
         "core.wasm": read(o.core_wasm),
+        "start.js": read(os.path.join(o.page, "start.js")),
         "page.js": read(os.path.join(o.page, "page.js")),
         "page.css": read(os.path.join(o.page, "page.css")),
+        "noscript.css": read(os.path.join(o.page, "noscript.css")),
         "icons/wyrmtally-192.png": read(os.path.join(o.page, "icons", "wyrmtally-192.png")),
         "icons/wyrmtally-512.png": read(os.path.join(o.page, "icons", "wyrmtally-512.png")),
         "icons/wyrmtally-32.png": read(os.path.join(o.icons, "hicolor/32x32/apps/wyrmtally.png")),
@@ -170,13 +176,15 @@ def main():
         shutil.copyfile(o.source_archive, os.path.join(o.site, names[SOURCE_NAME]))
     put("index.html", index)
 
-    # The worker keeps the page and every file it loads; not the source archive, a download on
-    # request, nor the large icons, which a browser fetches itself when it installs the app.
+    # The worker keeps the page and every file it loads at once, and the rest once it is asked
+    # for (most visits never open the notices or the source, nor install the app).
     # Its cache is named by the version, the commit and what the files hold.
-    kept = sorted(names[name] for name in plain if name not in INSTALL_ICONS)
-    content = hashlib.sha256(index + "".join(kept).encode()).hexdigest()[:12]
+    kept = sorted(names[name] for name in plain if name not in ON_REQUEST)
+    later = sorted(names[name] for name in ON_REQUEST if have_source or name != SOURCE_NAME)
+    content = hashlib.sha256(index + "".join(kept + later).encode()).hexdigest()[:12]
     values["CACHE"] = f"wyrmtally-{o.version}-{o.commit}-{content}"
     values["FILES"] = json.dumps(["./", *(f"./{name}" for name in kept)], indent=2)
+    values["LATER"] = json.dumps([f"./{name}" for name in later], indent=2)
     with open(os.path.join(o.page, "service-worker.js"), encoding="utf-8") as f:
         put("service-worker.js", fill(f.read(), values).encode())
 

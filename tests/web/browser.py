@@ -44,12 +44,17 @@ PUNCTUATION = {" ": ("Space", 32), ".": ("Period", 190), ",": ("Comma", 188),
 class Server:
     """The site folder on 127.0.0.1, on a free port, in a thread; stop() takes it away."""
 
-    def __init__(self, folder, port=0):
+    def __init__(self, folder, port=0, hold=False):
         self.folder = folder
         self.sent = []
+        # Set to let the module's answers go, when they are held back.
+        self.release = threading.Event()
+        if not hold:
+            self.release.set()
         # What the browser reports refused by the page's policy (serve.py's report-only copy).
         self.refusals = []
-        self.httpd = serve.server(folder, port, self.sent, self.refusals)
+        self.httpd = serve.server(folder, port, self.sent, hold=self.release,
+                                  reports=self.refusals)
         self.port = self.httpd.server_address[1]
         self.url = f"http://127.0.0.1:{self.port}/"
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
@@ -60,6 +65,7 @@ class Server:
         return list(self.sent)
 
     def stop(self):
+        self.release.set()
         self.httpd.shutdown()
         self.httpd.server_close()
 
@@ -99,12 +105,13 @@ class BaseBrowser:
             "return document.getElementById('offline').classList.contains('ready')"),
             "the worker's cache")
 
+    def ready(self):
+        return self.js("return performance.getEntriesByName('wyrmtally-ready').length > 0")
+
     def open(self, url):
         """Loads the page and waits until it is ready to use."""
         self.driver.get(url)
-        self.until(lambda: self.js(
-            "return performance.getEntriesByName('wyrmtally-ready').length > 0"),
-            "the page's ready mark")
+        self.until(self.ready, "the page's ready mark")
 
     # Where things are, in the page's CSS pixels.
 

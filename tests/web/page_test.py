@@ -627,7 +627,91 @@ class SiteTest(unittest.TestCase):
         return browser.until(lambda: browser.js(
             "return document.getElementById('message').textContent"), "the page's message")
 
-    # Catches a worker that does not keep the page, or that downloads a file twice.
+    # Catches keys lost or let past the filter before the core is ready, or steps, leaves and
+    # Generate out of their order: the host holds the module back while a person works.
+    def test_typing_before_ready(self):
+        server = Server(SITE, hold=True)
+        browser = Browser()
+        try:
+            browser.driver.get(server.url)
+            page = Page(browser)
+            self.assertFalse(browser.ready())
+            page.fill("CSpinEdit1", "4x2")  # a refused letter among the digits
+            browser.key("ArrowUp", keycode=38)
+            browser.key("Tab", keycode=9)  # leaves it, and selects the next
+            browser.type("150")
+            browser.key("Tab", keycode=9)  # leaves it: clamped to 99 once the core is ready
+            if browser.devtools:
+                browser.insert("5y")  # as an on-screen keyboard gives it, which cannot be stopped
+            else:
+                browser.type("5y")  # only DevTools gives text as an on-screen keyboard does
+            page.fill("Edit1", "2")
+            page.press("#Button1")
+            # The whole-number fields wait for the core; the CR field takes typing at once.
+            self.assertEqual(page.values(), ["1", "1", "1", "2"])
+            self.assertEqual(page.panels(), ["", ""])
+            self.assertFalse(browser.ready())
+            server.release.set()
+            browser.until(browser.ready, "the page's ready mark")
+            self.assertEqual(page.values(), ["43", "99", "5", "2"])
+            said = browser.until(browser.announcement, "the results of the Generate held back")
+            self.assertEqual(page.generate(), said)
+        finally:
+            browser.quit()
+            server.stop()
+
+    # Catches an engine's refusal to compile on the main thread (a RangeError, as Chromium's
+    # past 8 MB) taken for a failure: the page starts a task later, and works.
+    def test_compiled_later(self):
+        server = Server(SITE)
+        browser = Browser(before="const Module = WebAssembly.Module;"
+                          " WebAssembly.Module = function () { throw new RangeError("
+                          "'too large for synchronous compilation'); };"
+                          " WebAssembly.Module.imports = Module.imports;")
+        try:
+            browser.open(server.url)
+            self.assertEqual(Page(browser).run("4", "5", "1", "5"), results(1500, 375))
+            self.assertEqual(browser.js("return message.textContent"), "")
+        finally:
+            browser.quit()
+            server.stop()
+
+    # Catches a bad copy of the module kept for good, by the worker or by the HTTP cache the
+    # host's headers fill: once the host has the right file, Reload recovers, and the worker
+    # keeps the right copy.
+    def test_bad_copy_mended(self):
+        def flip(data):
+            return data[:100] + bytes([data[100] ^ 0xFF]) + data[101:]
+
+        for name, spoil in (("a byte changed", flip), ("cut short on the host",
+                                                       lambda data: data[:20000])):
+            with self.subTest(name):
+                folder = self.copy()
+                wasm = self.wasm(folder)
+                with open(wasm, "rb") as f:
+                    good = f.read()
+                with open(wasm, "wb") as f:
+                    f.write(spoil(good))
+                server = Server(folder)
+                browser = Browser()
+                try:
+                    browser.driver.get(server.url)
+                    self.assertIn("is damaged. Reload the page", self.message(browser))
+                    with open(wasm, "wb") as f:
+                        f.write(good)
+                    browser.driver.find_element("css selector", "#message button").click()
+                    browser.until(browser.ready, "the page's ready mark after Reload")
+                    self.assertEqual(Page(browser).generate(), results(300, 300))
+                    browser.until_kept()
+                    server.stop()
+                    browser.open(server.url)
+                    self.assertEqual(Page(browser).generate(), results(300, 300))
+                finally:
+                    browser.quit()
+                    server.stop()
+
+    # Catches a worker that does not keep the page, or that downloads a file twice or for
+    # nothing. The notices are fetched only when opened, and kept from then on.
     def test_offline(self):
         server = Server(SITE)
         browser = Browser()
@@ -639,9 +723,15 @@ class SiteTest(unittest.TestCase):
                 fetched = fetched[:fetched.index("/service-worker.js")]
             self.assertEqual(sorted(set(fetched)), sorted(fetched),
                              "a file fetched twice on the first visit")
+            self.assertEqual([path for path in fetched if "notices" in path], [])
+            notices = browser.js("return document.querySelector('footer a').href")
+            browser.driver.get(notices)
+            self.assertIn("Wyrmtally in the browser", browser.driver.page_source)
             server.stop()
             browser.open(server.url)
             self.assertEqual(Page(browser).generate(), results(300, 300))
+            browser.driver.get(notices)
+            self.assertIn("Wyrmtally in the browser", browser.driver.page_source)
         finally:
             browser.quit()
 
@@ -701,9 +791,25 @@ class SiteTest(unittest.TestCase):
             f.write(bytes([data[len(data) // 2] ^ 0xFF]))
         missing = self.copy()
         os.remove(self.wasm(missing))
+        no_script = self.copy()
+        os.remove(os.path.join(no_script, [n for n in os.listdir(no_script)
+                                           if n.startswith("page.") and n.endswith(".js")][0]))
+        # A host's policy that does not allow WebAssembly, as Safari before 16 treats ours.
+        strict = self.copy()
+        index = os.path.join(strict, "index.html")
+        with open(index, encoding="utf-8") as f:
+            text = f.read()
+        with open(index, "w", encoding="utf-8") as f:
+            f.write(text.replace(" 'wasm-unsafe-eval'", ""))
+        versions = "Safari 16, Chrome 97 or Firefox 100 and later"
         cases = [("damaged", damaged, {}, "is damaged"),
                  ("missing", missing, {}, "is missing"),
+                 ("page's script missing", no_script, {}, "is missing"),
                  ("no WebAssembly", SITE, {"wasm": False}, "cannot run Wyrmtally"),
+                 ("WebAssembly not allowed", strict, {},
+                  "this browser or this site's settings do not allow it"),
+                 ("no dialog element", SITE, {"before": "delete window.HTMLDialogElement;"},
+                  "too old for this page: " + versions),
                  ("no scripts", SITE, {"scripts": False}, "needs JavaScript")]
         for name, folder, options, words in cases:
             with self.subTest(name):
@@ -725,9 +831,12 @@ class SiteTest(unittest.TestCase):
                             " return [looks(document.querySelector('#message button')),"
                             " looks(Button1)]")
                         self.assertEqual(looks[0], looks[1])
-                    self.assertFalse(browser.js(
-                        "return Button1.checkVisibility({visibilityProperty: true})")
-                        if options.get("scripts", True) else False)
+                    # Neither the calculator nor "Works offline" where the page does not work.
+                    self.assertEqual(browser.js(
+                        "return [Button1, offline].map(e => e.checkVisibility("
+                        "{visibilityProperty: true}))")
+                        if options.get("scripts", True) else [], [False, False]
+                        if options.get("scripts", True) else [])
                 finally:
                     browser.quit()
                     server.stop()

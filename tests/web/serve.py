@@ -51,10 +51,17 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
-    def __init__(self, *args, sent=None, reports=None, **kwargs):
+    def __init__(self, *args, sent=None, hold=None, reports=None, **kwargs):
         self.sent = sent
+        self.hold = hold
         self.reports = reports
         super().__init__(*args, **kwargs)
+
+    def do_GET(self):
+        # A slow host, for the tests: the module's answer waits until it is let go.
+        if self.hold is not None and self.path.split("?", 1)[0].endswith(".wasm"):
+            self.hold.wait()
+        super().do_GET()
 
     def do_POST(self):
         if self.reports is None or self.path != REPORTS:
@@ -100,10 +107,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         super().end_headers()
 
 
-def server(folder, port=0, sent=None, reports=None):
-    """The server; each path it sends a whole file for is added to `sent`, if given, and each
-    refusal of the page's policy that a browser reports to `reports`, if given."""
-    handler = functools.partial(Handler, directory=folder, sent=sent, reports=reports)
+def server(folder, port=0, sent=None, hold=None, reports=None):
+    """The server; each path it sends a whole file for is added to `sent`, if given. With
+    `hold` (a threading.Event), the module's answers wait until it is set. Each refusal of the
+    page's policy that a browser reports is added to `reports`, if given."""
+    handler = functools.partial(Handler, directory=folder, sent=sent, hold=hold,
+                                reports=reports)
     return http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
 
 

@@ -2,16 +2,18 @@
 // module) and its answers into the DOM. Every decision (what a field takes, reads as, clamps
 // to, what Generate writes and which error it raises) is the core's; this script keeps only
 // focus, the step timers and the texts on the page. No text is ever parsed as HTML.
+// start.js has checked the browser, asked for the module and recorded what was done in the
+// calculator since its first paint; this script takes over once the core is ready.
 'use strict';
 
 (() => {
-  const body = document.body;
+  const early = globalThis.WyrmtallyStart;
   const byId = id => document.getElementById(id);
-  const calculator = byId('calculator');
-  const message = byId('message');
+  const VERSIONS = 'Safari 16, Chrome 97 or Firefox 100 and later';
 
   // One plain line in place of the calculator, with a reload button where that can help.
   const say = (lead, text, reload) => {
+    const message = byId('message');
     const line = document.createElement('p');
     const strong = document.createElement('strong');
     strong.textContent = lead;
@@ -26,74 +28,106 @@
     }
   };
 
-  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-    say('This browser cannot run Wyrmtally.',
-        'It needs WebAssembly, which every current browser has; open this page in a newer ' +
-        'browser, or turn WebAssembly on if it was switched off.', false);
-    return;
-  }
-
-  // Offline after the first visit: the service worker keeps every file of this version.
-  if ('serviceWorker' in navigator && window.isSecureContext) {
+  // "Works offline" once both hold: the worker keeps this version, and the page works.
+  let works = false;
+  let kept = false;
+  const offline = () => {
+    if (works && kept)
+      byId('offline').classList.add('ready');
+  };
+  // Asked for once the page works, so that the worker's install (which reads and digests
+  // every file) does not compete with the page's start.
+  const keepOffline = () => {
+    if (!('serviceWorker' in navigator && window.isSecureContext))
+      return;
     navigator.serviceWorker.register('service-worker.js').then(registration => {
-      const offline = () => byId('offline').classList.add('ready');
-      if (registration.active) {
+      const keeps = () => {
+        kept = true;
         offline();
+      };
+      if (registration.active) {
+        keeps();
         // Asks for a new version at every visit: if there is one, the next visit gets it.
         registration.update().catch(() => {});
       }
       else
-        navigator.serviceWorker.ready.then(offline);
+        navigator.serviceWorker.ready.then(keeps);
     }, () => {});
-  }
-
-  const hex = buffer => [...new Uint8Array(buffer)]
-    .map(byte => byte.toString(16).padStart(2, '0')).join('');
+  };
 
   class Failure extends Error {}
 
-  // The program's bytes, checked against the length and digest the build wrote into the page.
-  const load = async () => {
-    const name = body.dataset.core;
-    const length = Number(body.dataset.coreLength);
-    const lost = () => new Failure('lost');
-    let response;
+  // A whole answer (start.js's read); "lost" only when its body is shorter than the host said
+  // it would be.
+  const body = async pending => {
+    let answer;
     try {
-      response = await fetch(name);
+      answer = await pending;
     } catch {
-      throw lost();
+      throw new Failure('unreachable');
     }
+    const {response, bytes} = answer;
     if (!response.ok)
       throw new Failure('missing');
-    let bytes;
-    try {
-      bytes = new Uint8Array(await response.arrayBuffer());
-    } catch {
-      throw lost();
+    const declared = Number(response.headers.get('Content-Length'));
+    if (!bytes || (!response.headers.get('Content-Encoding') && declared > bytes.length))
+      throw new Failure('lost');
+    return answer;
+  };
+  // The length and digest the build wrote into the page. Outside a secure context there is
+  // no digest to take; the length still guards a cut.
+  const intact = ({bytes, digest}) => bytes.length === early.length &&
+      (digest === null || digest === early.sha256);
+
+  const load = async () => {
+    let answer = await body(early.module);
+    if (!intact(answer)) {
+      // A bad copy served once stays in the HTTP cache for good (the host says immutable):
+      // once more from the host itself, which also replaces the worker's copy.
+      answer = await body(early.read(fetch(early.core, {cache: 'reload'})));
+      if (!intact(answer))
+        throw new Failure('damaged');
     }
-    if (bytes.length < length)
-      throw lost();
-    // Outside a secure context there is no digest to take; the length still guards a cut.
-    if (bytes.length !== length || (globalThis.crypto?.subtle &&
-        hex(await crypto.subtle.digest('SHA-256', bytes)) !== body.dataset.coreSha256))
-      throw new Failure('damaged');
+    const bytes = answer.bytes;
     if (typeof WyrmtallyCore !== 'object')
       throw new Failure('missing');
+    // The bytes are the build's: a failure from here on is the browser's or its settings'.
     try {
+      try {
+        return WyrmtallyCore.instantiateNow(bytes);
+      } catch (error) {
+        // Too large to compile on this thread, here: the same, a task or two later.
+        if (!(error instanceof RangeError))
+          throw error;
+      }
       return await WyrmtallyCore.instantiate(bytes);
     } catch (error) {
       console.error(error);
-      throw new Failure('damaged');
+      throw new Failure(early.refused ? 'refused' : 'unable');
     }
   };
 
   const failed = error => {
-    const file = body.dataset.core;
-    const kind = error instanceof Failure ? error.message : 'damaged';
+    document.documentElement.classList.add('stopped');
+    early.stop();
+    const file = early.core;
+    const kind = error instanceof Failure ? error.message : 'broken';
     if (!(error instanceof Failure))
       console.error(error);
     if (kind === 'lost')
       say('Wyrmtally could not start:', 'the connection was lost: reload the page.', true);
+    else if (kind === 'unreachable')
+      say('Wyrmtally could not start:',
+          'the site could not be reached: reload the page once the connection is back.', true);
+    else if (kind === 'refused')
+      say('Wyrmtally could not start:', 'this browser or this site\'s settings do not allow ' +
+          `it to run its program. ${VERSIONS} allow it under this site's own settings.`, false);
+    else if (kind === 'unable')
+      say('This browser cannot run Wyrmtally.', 'Its program arrived intact, but the browser ' +
+          `refused it. ${VERSIONS} run it.`, false);
+    else if (kind === 'broken')
+      say('Wyrmtally could not start:', 'an error in the page stopped it. Reload the page.',
+          true);
     else
       say('Wyrmtally could not start.', `Its program file, ${file}, is ${kind === 'missing' ?
           'missing' : 'damaged'}. Reload the page; if this stays, the site holds a broken copy.`,
@@ -113,19 +147,24 @@
     const boxWhole = byId('errorbox-whole');
     const ok = byId('errorbox-ok');
 
-    // The decimal separator of the browser's language; the hints keep their point.
-    let separator = '.';
-    const readSeparator = () => {
-      try {
-        const part = new Intl.NumberFormat(navigator.languages?.[0] || navigator.language)
-          .formatToParts(0.5).find(p => p.type === 'decimal');
-        separator = part && part.value ? part.value[0] : '.';
-      } catch {
-        separator = '.';
+    // The decimal separator of the browser's language; the hints keep their point. Read
+    // when first needed (a key in a whole-number field, Generate) or in idle time, since a
+    // tab's first number format takes tens of milliseconds, and read again after a change of
+    // language.
+    let separator = null;
+    const decimal = () => {
+      if (separator === null) {
+        try {
+          const part = new Intl.NumberFormat(navigator.languages?.[0] || navigator.language)
+            .formatToParts(0.5).find(p => p.type === 'decimal');
+          separator = part && part.value ? part.value[0] : '.';
+        } catch {
+          separator = '.';
+        }
       }
+      return separator;
     };
-    readSeparator();
-    window.addEventListener('languagechange', readSeparator);
+    window.addEventListener('languagechange', () => { separator = null; });
 
     // The core refuses a text too long for its memory (RangeError) and stays usable; the
     // field then keeps its text as it is, and Generate says so in the box.
@@ -190,13 +229,14 @@
     // The key filter of the whole-number fields: typed text and an input method's text pass
     // through the core; paste, drop and replacement are not filtered, as on the desktop.
     const typed = type => type === 'insertText' || type === 'insertCompositionText';
+    const keep = text => guarded(() => core.keep(text, decimal()), {text: '', refused: true});
     for (const field of whole) {
       let pending = null;
       field.addEventListener('beforeinput', event => {
         pending = null;
         if (!typed(event.inputType) || event.data == null)
           return;
-        const kept = guarded(() => core.keep(event.data, separator), {text: '', refused: true});
+        const kept = keep(event.data);
         if (!kept.refused)
           return;
         if (event.cancelable) {
@@ -216,7 +256,7 @@
           const {value, start, end} = pending;
           const tail = value.length - end;
           const inserted = field.value.slice(start, field.value.length - tail);
-          const kept = guarded(() => core.keep(inserted, separator).text, '');
+          const kept = keep(inserted).text;
           field.value = field.value.slice(0, start) + kept + field.value.slice(field.value.length - tail);
           field.setSelectionRange(start + kept.length, start + kept.length);
         }
@@ -347,7 +387,7 @@
           `${turn ? ' ' : '\u00a0'}${captions[1].textContent} ${panels[1].value}`;
       }, 50);
     };
-    generate.addEventListener('click', () => {
+    const press = () => {
       if (box.open)
         return;
       const focused = document.activeElement;
@@ -356,7 +396,7 @@
         if (fields.includes(focused) && document.activeElement !== generate)
           leave(focused);
       }
-      const result = guarded(() => core.generate(fields.map(field => field.value), separator),
+      const result = guarded(() => core.generate(fields.map(field => field.value), decimal()),
                              {steps: [], error: OUT_OF_MEMORY});
       for (const change of result.steps) {
         if (change.field !== undefined)
@@ -368,7 +408,8 @@
         showError(result.error);
       else
         announce();
-    });
+    };
+    generate.addEventListener('click', press);
     // Space presses Generate as any button; Enter in a field does nothing (there is no form).
 
     // The error box: modal, the page behind it inert, OK with the focus; Space, Enter and
@@ -451,11 +492,84 @@
     // What the memory benchmark reads.
     globalThis.wyrmtallyMemoryBytes = () => core.memoryBytes();
 
+    // What start.js recorded before the core was ready, through the same handlers, in order.
+    // A key's selection is the one the field showed, without the keys still waiting: the same
+    // selection as the key before means typing on where that key left the caret.
+    const edit = (field, type, data) => {
+      let from = field.selectionStart;
+      let to = field.selectionEnd;
+      let text = '';
+      if (type.startsWith('insert')) {
+        if (data == null)
+          return;
+        text = data;
+        if (typed(type)) {
+          const kept = keep(data);
+          if (kept.refused)
+            text = kept.text;
+        }
+      } else if (type.startsWith('delete')) {
+        const value = field.value;
+        if (from === to && type === 'deleteContentBackward')
+          from = Math.max(0, from - (/[\udc00-\udfff]/.test(value[from - 1] || '') ? 2 : 1));
+        else if (from === to && type === 'deleteContentForward')
+          to = Math.min(value.length, to + (/[\ud800-\udbff]/.test(value[to] || '') ? 2 : 1));
+        else if (from === to && type.endsWith('Backward'))
+          from = 0;
+        else if (from === to && type.endsWith('Forward'))
+          to = value.length;
+      } else {
+        return;
+      }
+      field.setRangeText(text, from, to, 'end');
+      show(field);
+    };
+    const replay = records => {
+      const last = new Map();
+      for (const record of records) {
+        // What followed an error went to its box, which closes on any of its keys.
+        if (box.open)
+          break;
+        const field = record.id ? byId(record.id) : null;
+        if (record.kind === 'edit') {
+          const before = last.get(field);
+          if (!before || before.start !== record.start || before.end !== record.end) {
+            const length = field.value.length;
+            field.setSelectionRange(Math.min(record.start, length), Math.min(record.end, length));
+          }
+          last.set(field, record);
+          edit(field, record.type, record.data);
+        } else if (record.kind === 'step') {
+          step(field, record.delta);
+        } else if (record.kind === 'leave') {
+          leave(field);
+        } else if (record.kind === 'generate') {
+          press();
+        }
+      }
+    };
+
     for (const field of whole)
       show(field);
-    calculator.classList.remove('waiting');
+    replay(early.stop());
+    works = true;
     performance.mark('wyrmtally-ready');
+    keepOffline();
+    (window.requestIdleCallback || (then => setTimeout(then, 50)))(decimal);
   };
 
-  load().then(start, failed);
+  // The module is read while the page may still be parsed; the page is needed only after.
+  const parsed = new Promise(resolve => {
+    if (document.readyState === 'loading')
+      document.addEventListener('DOMContentLoaded', resolve, {once: true});
+    else
+      resolve();
+  });
+  load().then(async core => {
+    await parsed;
+    start(core);
+  }).catch(async error => {
+    await parsed;
+    failed(error);
+  });
 })();
