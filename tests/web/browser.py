@@ -14,6 +14,7 @@ that Browser() starts.
 
 import atexit
 import glob
+import inspect
 import json
 import os
 import re
@@ -397,10 +398,17 @@ class WebKit(WebDriverInput, BaseBrowser):
         if not wasm:
             # As a browser without WebAssembly, or with it turned off, shows the page.
             env["JSC_useWasm"] = "false"
+        # The driver's log: Selenium 4.10 and later write where they are told, older ones open
+        # the file themselves (and quit() closes it).
+        log = os.path.join(self.profile, "driver.log")
+        if "log_output" in inspect.signature(WebKitService.__init__).parameters:
+            self.log = open(log, "wb")
+            where = {"log_output": self.log}
+        else:
+            self.log, where = None, {"log_path": log}
         # The driver ends with the test, and MiniBrowser with it and with the display.
-        self.service = WebKitService("/usr/bin/WebKitWebDriver",
-                                     log_path=os.path.join(self.profile, "driver.log"), env=env,
-                                     popen_kw={"preexec_fn": die_with_parent})
+        self.service = WebKitService("/usr/bin/WebKitWebDriver", env=env,
+                                     popen_kw={"preexec_fn": die_with_parent}, **where)
         self.service.start()
         options = Options()
         options.binary_location = minibrowser()
@@ -426,9 +434,7 @@ class WebKit(WebDriverInput, BaseBrowser):
             self.driver.quit()
         finally:
             self.service.stop()
-            # The driver's log, which Selenium opened (log_file before 4.10, log_output since).
-            for name in ("log_file", "log_output"):
-                log = getattr(self.service, name, None)
+            for log in (self.log, getattr(self.service, "log_file", None)):
                 if hasattr(log, "close"):
                     log.close()
             shutil.rmtree(self.profile, ignore_errors=True)
