@@ -109,6 +109,11 @@ class BaseBrowser:
     def ready(self):
         return self.js("return performance.getEntriesByName('wyrmtally-ready').length > 0")
 
+    def go(self, url):
+        """Loads the page and returns once its document is parsed, without waiting for the
+        files it loads (which a test's server may hold back)."""
+        self.driver.get(url)
+
     def open(self, url):
         """Loads the page and waits until it is ready to use."""
         self.driver.get(url)
@@ -428,6 +433,14 @@ class WebKit(WebDriverInput, BaseBrowser):
 
     def perform(self, sources):
         self.driver.execute("actions", {"actions": sources})
+
+    def go(self, url):
+        # WebKit 2.52's load event waits for the module's preload: the navigation is the
+        # page's own, and only the new document is waited for.
+        self.js("location.href = arguments[0]", url)
+        self.until(lambda: self.js("return location.href === arguments[0] &&"
+                                   " document.readyState !== 'loading'", url),
+                   "the page's document")
 
     def quit(self):
         try:

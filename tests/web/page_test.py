@@ -633,7 +633,7 @@ class SiteTest(unittest.TestCase):
         server = Server(SITE, hold=True)
         browser = Browser()
         try:
-            browser.driver.get(server.url)
+            browser.go(server.url)
             page = Page(browser)
             self.assertFalse(browser.ready())
             page.fill("CSpinEdit1", "4x2")  # a refused letter among the digits
