@@ -39,7 +39,7 @@ source_date_epoch
 umask 022
 # rcc writes the time into its output, and a build folder kept from an older commit would
 # keep that commit's time.
-rm -f "$build"/window/.rcc/qrc_*.cpp
+find "$build" -path '*/.rcc/qrc_*.cpp' -delete 2>/dev/null || true
 cmake --preset "$preset" -B "$build" \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"

@@ -5,10 +5,11 @@
 #   ./web.sh          builds
 #   ./web.sh serve    builds, then serves the folder on http://127.0.0.1:8022/ to try it
 #                     (PORT=N ./web.sh serve: on port N)
-#   ./web.sh test     builds, then runs the core's tests under node and the page's in Debian's
-#                     Chromium (with axe-core, from tests/web/package-lock.json), headless,
-#                     then their main paths in WebKitGTK and Firefox ESR, and the page
-#                     headed under Orca in a private X session
+#   ./web.sh test     builds, then runs the core's tests under node and the calculator's and the
+#                     party sheet's page tests in Debian's Chromium (with axe-core, from
+#                     tests/web/package-lock.json), headless, the calculator's main paths in
+#                     WebKitGTK and Firefox ESR too, and both pages headed under Orca in a
+#                     private X session
 #   ./web.sh bench    builds, then prints what a first visit downloads, how soon the page is
 #                     ready and takes typing (first visits and the next, beside the bare HTML,
 #                     on two cores), the module's memory, and Lighthouse's scores, after the core's
@@ -72,7 +73,9 @@ test)
         echo "-- the page's tests in $browser"
         /usr/bin/python3 tests/web/page_test.py --browser "$browser" "$build/site" || status=1
     done
+    /usr/bin/python3 tests/web/party_test.py "$build/site" || status=1
     /usr/bin/python3 tests/web/orca_test.py "$build/site" || status=1
+    /usr/bin/python3 tests/web/party_orca_test.py "$build/site" || status=1
     exit "$status"
     ;;
 bench)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds Wyrmtally for 64-bit Windows on this Debian machine: build-windows/wyrmtally.exe,
-# and in build-windows/package/ a portable zip and an NSIS installer. `./windows.sh test`
-# then runs every test under Wine.
+# Builds Wyrmtally for 64-bit Windows on this Debian machine: build-windows/wyrmtally.exe and
+# wyrmtally-party.exe, and in build-windows/package/ a portable zip and an NSIS installer.
+# `./windows.sh test` then runs every test under Wine.
 # It installs the Debian packages it needs, and the first time builds Qt for Windows from
 # Debian's source package into a cache (scripts/windows/qt.sh; WYRMTALLY_CACHE moves it).
 # BUILD_DIR chooses another build folder, JOBS the number of parallel jobs (at most 6 by
@@ -35,8 +35,9 @@ logged -a "$log" cmake --build "$build" --parallel "$jobs"
 rm -rf "$build/package"
 logged -a "$log" cpack --config "$build/CPackConfig.cmake" -B "$build/package"
 rm -rf "$build/package/_CPack_Packages"
-# The program runs from the zip or the installed folder, beside its DLLs, not from the build.
-echo "The Windows packages: the zip (unpack anywhere, run wyrmtally.exe) and the installer:"
+# The programs run from the zip or the installed folder, beside their DLLs, not from the build.
+echo "The Windows packages: the zip (unpack anywhere, run wyrmtally.exe or wyrmtally-party.exe)"
+echo "and the installer:"
 ls -l "$build/package/"*.zip "$build/package/"*.exe
 
 [ "${1:-}" = test ] || exit 0

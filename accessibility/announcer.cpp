@@ -12,6 +12,7 @@ void Announcer::Announce(const QString& message)
 {
     message_ = message;
     Notify();
+    emit Announced(message_);
 }
 
 // The one place that knows how a message reaches assistive technology.

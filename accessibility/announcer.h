@@ -19,6 +19,10 @@ public:
     QString Message() const { return message_; }
     void Announce(const QString& message);
 
+signals:
+    // Each message as it goes out, for a form that tells several things over time.
+    void Announced(const QString& message);
+
 private:
     void Notify();
 

@@ -6,10 +6,13 @@
 # The linker would write the time of the link into the program's header; two builds of one
 # commit must give the same file.
 target_link_options(wyrmtally PRIVATE LINKER:--no-insert-timestamp)
+target_link_options(wyrmtally-party PRIVATE LINKER:--no-insert-timestamp)
 
-# One folder: Windows finds a program's DLLs and Qt its plugins next to the executable.
-install(TARGETS wyrmtally RUNTIME DESTINATION .)
+# One folder for both programs: Windows finds a program's DLLs and Qt its plugins next to the
+# executable. Qt Network is the party sheet's only (its local socket).
+install(TARGETS wyrmtally wyrmtally-party RUNTIME DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+              $<TARGET_FILE:Qt6::Network>
         DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
 install(FILES $<TARGET_FILE:Qt6::QICOPlugin> DESTINATION imageformats)
@@ -32,7 +35,8 @@ foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
 endforeach()
 
 # The copies that ship lose their symbols and debug sections: most of libstdc++'s 23 MB.
-set(shipped wyrmtally.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll
+set(shipped wyrmtally.exe wyrmtally-party.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
+    Qt6Network.dll platforms/qwindows.dll
     imageformats/qico.dll styles/$<TARGET_FILE_NAME:${style_plugin}> libgcc_s_seh-1.dll
     libstdc++-6.dll
     libwinpthread-1.dll)
@@ -69,8 +73,9 @@ set(CPACK_PACKAGE_FILE_NAME "wyrmtally-${PROJECT_VERSION}-win64")
 set(CPACK_PACKAGE_VENDOR "The Wyrmtally developers")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Wyrmtally)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Wyrmtally)
-# The Start-menu entry; its icon is the executable's first, MAINICON.
-set(CPACK_PACKAGE_EXECUTABLES wyrmtally Wyrmtally)
+# The Start-menu entries, one for each program; each one's icon is its executable's first,
+# MAINICON. The uninstaller removes what the installer made of this list.
+set(CPACK_PACKAGE_EXECUTABLES wyrmtally Wyrmtally wyrmtally-party "Wyrmtally party sheet")
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_DISPLAY_NAME Wyrmtally)

@@ -26,8 +26,10 @@ struct HeldMessage {
 QtMessageHandler previousHandler = nullptr;
 std::vector<HeldMessage> held;
 
+const char* programName = "wyrmtally";
+
 const char noDisplay[] =
-    "wyrmtally: no display could be opened: it needs a graphical session (DISPLAY for X11 or "
+    "%s: no display could be opened: it needs a graphical session (DISPLAY for X11 or "
     "WAYLAND_DISPLAY for Wayland); on a headless machine run it under xvfb-run\n";
 
 // The platform plugins that Qt's last message lists as installed; none when it lists none.
@@ -75,21 +77,21 @@ void ExplainFailure(const QString& fatal)
     std::erase_if(displays,
                   [](const System::AnsweringDisplay& display) { return !Tried(display); });
     if (displays.empty()) {
-        std::fputs(noDisplay, stderr);
+        std::fprintf(stderr, noDisplay, programName);
         return;
     }
     const QStringList installed = InstalledPlugins(fatal);
     for (const System::AnsweringDisplay& display : displays)
         if (!installed.isEmpty() && !HasPlugin(installed, display.plugin)) {
             std::fprintf(stderr,
-                         "wyrmtally: %s answered, but Qt's platform plugin for it (%s) is not "
+                         "%s: %s answered, but Qt's platform plugin for it (%s) is not "
                          "installed: install the %s package\n",
-                         display.name.c_str(), display.plugin.c_str(), display.package.c_str());
+                         programName, display.name.c_str(), display.plugin.c_str(),
+                         display.package.c_str());
             return;
         }
-    std::fprintf(stderr,
-                 "wyrmtally: %s answered, but no Qt platform plugin could use it; Qt said:\n",
-                 displays.front().name.c_str());
+    std::fprintf(stderr, "%s: %s answered, but no Qt platform plugin could use it; Qt said:\n",
+                 programName, displays.front().name.c_str());
     for (const HeldMessage& message : held)
         std::fprintf(stderr, "%s\n", qPrintable(message.text));
     std::fprintf(stderr, "%s\n", qPrintable(fatal.trimmed()));
@@ -108,8 +110,9 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 } // namespace
 
-void BeginOpeningDisplay()
+void BeginOpeningDisplay(const char* program)
 {
+    programName = program;
     previousHandler = qInstallMessageHandler(HoldMessage);
 }
 

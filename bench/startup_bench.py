@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Start-up benchmark: how long a program takes to map its window, and its memory then.
 
-Usage: startup_bench.py [-n RUNS] WYRMTALLY BARE_WINDOW
+Usage: startup_bench.py [-n RUNS] [--party WYRMTALLY_PARTY] WYRMTALLY BARE_WINDOW
 
-In its own session (Xvfb and a session bus), starts each program RUNS times (alternating, after one uncounted warm-up
-run each, so caches and drift treat both alike), takes the time from starting the process to
-the X server's MapNotify for its top-level window, reads the process's CPU time and its PSS
-(/proc/<pid>/smaps_rollup) at that moment and kills it. Prints the medians side by side.
+In its own session (Xvfb, a session bus and a data folder of its own), starts each program RUNS
+times (alternating, after one uncounted warm-up run each, so caches and drift treat all alike),
+takes the time from starting the process to the X server's MapNotify for its top-level window,
+reads the process's CPU time and its PSS (/proc/<pid>/smaps_rollup) at that moment and kills it.
+Prints the medians side by side, each program's ratio to the bare window after it. The party
+sheet, given, is measured as a user meets it: killed, it leaves its lock, which the next start
+takes over, and its sheet, which the next start reads.
 """
 
 import argparse
@@ -71,13 +74,17 @@ def measure(xlib, program, env):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("-n", "--runs", type=int, default=20)
+    parser.add_argument("--party", help="the party sheet's program, measured beside them")
     parser.add_argument("wyrmtally")
     parser.add_argument("bare_window")
     options = parser.parse_args()
     if options.runs < 1:
         parser.error("--runs must be at least 1")
 
-    programs = {"wyrmtally": options.wyrmtally, "bare window": options.bare_window}
+    programs = {"wyrmtally": options.wyrmtally}
+    if options.party:
+        programs["party sheet"] = options.party
+    programs["bare window"] = options.bare_window
     # As a desktop session starts a program: its own display and session bus.
     with Session("wyrmtally-bench-") as session, Xlib(session.display) as xlib:
         xlib.watch_maps()
@@ -92,17 +99,21 @@ def main():
     def column(label, index):
         return [run[index] for run in results[label]]
 
-    print(f"\n{options.runs} runs each, medians (min-max)")
-    print(f"{'':24}{'wyrmtally':>22}{'bare window':>22}{'ratio':>8}")
+    print(f"\n{options.runs} runs each, medians (min-max), and each one's ratio to the bare window")
+    measured = [label for label in programs if label != "bare window"]
+    short = {"wyrmtally": "calc/bare", "party sheet": "sheet/bare"}
+    print(f"{'':24}" + "".join(f"{label:>22}" for label in programs)
+          + "".join(f"{short[label]:>12}" for label in measured))
     rows = (("start to map", 0, 1, "ms"), ("CPU to map", 2, 1, "ms"), ("PSS at map", 1, 1024, "MiB"))
     for title, index, scale, unit in rows:
-        cells = []
+        cells = {}
         for label in programs:
             values = [v / scale for v in column(label, index)]
-            cells.append((statistics.median(values), min(values), max(values)))
-        text = [f"{m:.1f} ({lo:.1f}-{hi:.1f})" for m, lo, hi in cells]
-        print(f"{title + ' (' + unit + ')':24}{text[0]:>22}{text[1]:>22}"
-              f"{cells[0][0] / cells[1][0]:>8.2f}")
+            cells[label] = (statistics.median(values), min(values), max(values))
+        text = "".join(f"{f'{m:.1f} ({lo:.1f}-{hi:.1f})':>22}" for m, lo, hi in cells.values())
+        ratios = "".join(f"{cells[label][0] / cells['bare window'][0]:>12.2f}"
+                         for label in measured)
+        print(f"{title + ' (' + unit + ')':24}{text}{ratios}")
     return 0
 
 

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The page's benchmark: what a first visit downloads, how soon the page is ready beside the same
-HTML with no program, what the module's memory comes to under a long session, and Lighthouse's
-scores on desktop and mobile.
+HTML with no program, what the module's memory comes to under a long session, how soon a full
+party sheet paints an edit, and Lighthouse's scores on desktop and mobile, for the calculator
+and the party sheet.
 
-Usage: web_bench.py BUILD_DIR [-n RUNS] [--cores LIST] [--no-lighthouse]
+Usage: web_bench.py BUILD_DIR [-n RUNS] [--cores LIST] [--edits N] [--no-lighthouse]
        (./web.sh bench runs it)
 
 "First visit" is every file the server sends whole while a fresh browser opens the page and its
@@ -19,12 +20,22 @@ another site, so that the browser itself is started; a warm visit is the next in
 browser, once the page's worker keeps its files. The page and the bare page take turns, RUNS
 rounds after one uncounted, with the browsers on two cores (--cores) and the server beside.
 
+"Edit to paint" is the party sheet at its fullest (99 characters, 99 monster groups), typed
+into with keys through the DevTools protocol in a level, an XP, a count and a CR cell in turn,
+with the browser on the same two cores: from each input event's time stamp to the end of the
+next frame's rendering (a message posted from that frame's requestAnimationFrame), median and
+worst, and the Event Timing API's duration for the same events (to the next paint, in steps of
+8 ms); the calculator's CR field the same way beside it.
+
 Lighthouse (bench/web/node_modules, from `npm ci` in bench/web) runs Debian's Chromium
-headless. Figures, not conditions.
+headless, on the site served with gzip as most hosts serve it. Figures, not conditions.
 """
 
 import argparse
+import functools
 import gzip
+import http.server
+import io
 import json
 import os
 import re
@@ -33,11 +44,14 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
+import serve  # noqa: E402
 from browser import Browser, Server  # noqa: E402
+from party_test import KEY, full_sheet  # noqa: E402
 
 LIGHTHOUSE = os.path.join(HERE, "web", "node_modules", ".bin", "lighthouse")
 READY_SCRIPT = "'use strict';\nperformance.mark('wyrmtally-ready');\n"
@@ -68,12 +82,12 @@ def compressed(path):
     return len(data), len(gzip.compress(data, 9, mtime=0)), len(brotli)
 
 
-def first_visit(site):
+def first_visit(site, page=""):
     """The paths the server sent whole on a first visit, with the worker installed."""
     server = Server(site)
     browser = Browser()
     try:
-        browser.open(server.url)
+        browser.open(server.url + page)
         browser.until_kept()
         time.sleep(1)
         return server.requests()
@@ -176,6 +190,95 @@ def memory(site):
         server.stop()
 
 
+# Each input event's time and the end of the frame after it; and the Event Timing entries.
+PAINT_PROBE = """
+window.edits = []; window.timings = [];
+const channel = new MessageChannel();
+let waiting = null;
+channel.port1.onmessage = () => { if (waiting) { waiting.paint = performance.now();
+  edits.push(waiting); waiting = null; } };
+document.addEventListener('input', event => {
+  waiting = {start: event.timeStamp};
+  requestAnimationFrame(() => channel.port2.postMessage(0));
+}, true);
+new PerformanceObserver(list => { for (const e of list.getEntries())
+  if (e.name === 'keydown' || e.name === 'keypress' || e.name === 'input' ||
+      e.name === 'beforeinput') timings.push([e.name, e.duration]); })
+  .observe({type: 'event', buffered: false, durationThreshold: 0});
+"""
+
+
+def edit_to_paint(site, edits, cores, calculator=False):
+    """Each edit's time from the input event to the frame after it, in ms, and Event Timing's
+    keydown durations, over `edits` keys in a full sheet (or the calculator's CR field, for
+    comparison), the browser on `cores` (as --cores takes them) and the server beside."""
+    server = Server(site)
+    chosen, allowed = pin(cores)
+    try:
+        browser = Browser()
+    finally:
+        os.sched_setaffinity(0, allowed)
+    try:
+        if calculator:
+            browser.open(server.url)
+            cells = ["Challenge rating"]
+        else:
+            browser.driver.get(server.url + "party.html")
+            browser.js("localStorage.setItem(arguments[0], arguments[1])", KEY, full_sheet())
+            browser.open(server.url + "party.html")
+            cells = ["Level of Hero 50", "XP of Hero 20", "Count of group 70", "CR of group 30"]
+        browser.js(PAINT_PROBE)
+        keys = "1234567890"
+        for n in range(edits):
+            if n % 5 == 0:
+                cell = cells[(n // 5) % len(cells)]
+                browser.js("const f = document.querySelector(arguments[0]) ||"
+                           " document.getElementById('Edit1'); f.focus(); f.select()",
+                           f'[aria-label="{cell}"]')
+            char = keys[n % len(keys)]
+            browser.key(char, f"Digit{char}", ord(char), text=char)
+            browser.until(lambda: browser.js("return edits.length") > n, "the paint", 10)
+        time.sleep(0.5)
+        times = [e["paint"] - e["start"] for e in browser.js("return edits")]
+        timings = [d for name, d in browser.js("return timings") if name == "keydown"]
+        return times, timings, chosen
+    finally:
+        browser.quit()
+        server.stop()
+
+
+class Compressing(serve.Handler):
+    """The site as a host that compresses its texts serves it (gzip, as most do), for
+    Lighthouse, which counts what crosses the network."""
+
+    def send_head(self):
+        name = self.path.split("?", 1)[0]
+        if "gzip" not in self.headers.get("Accept-Encoding", "") or not name.endswith(
+                (".html", ".js", ".css", ".webmanifest", ".txt", ".svg", ".wasm", "/")):
+            return super().send_head()
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, "index.html")
+        try:
+            with open(path, "rb") as f:
+                data = gzip.compress(f.read(), 9, mtime=0)
+        except OSError:
+            return super().send_head()
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        return io.BytesIO(data)
+
+
+def compressing_server(site):
+    handler = functools.partial(Compressing, directory=site, sent=None)
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    return httpd, f"http://127.0.0.1:{httpd.server_address[1]}/"
+
+
 def lighthouse(url, preset):
     profile = tempfile.mkdtemp(prefix="wyrmtally-lighthouse-")
     flags = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -210,23 +313,26 @@ def main():
     parser.add_argument("--cores", default="",
                         help="the cores to run on, as 2,3 (default: the last two allowed)")
     parser.add_argument("--no-lighthouse", action="store_true")
+    parser.add_argument("--edits", type=int, default=100)
     options = parser.parse_args()
     site = os.path.join(os.path.abspath(options.build), "site")
     work = tempfile.mkdtemp(prefix="wyrmtally-bench-")
     try:
-        print("First visit, bytes (raw, gzip -9, brotli -q 11), every file sent whole:")
-        sent = first_visit(site)
-        rows = []
-        for path in sent:
-            name = path.split("?", 1)[0].lstrip("/") or "index.html"
-            rows.append((name, *compressed(os.path.join(site, name))))
-        for name, raw, gz, br in rows:
-            print(f"  {name:40} {raw:8} {gz:8} {br:8}")
-        total = [sum(row[i] for row in rows) for i in (1, 2, 3)]
-        print(f"  {'all (' + str(len(rows)) + ' requests)':40} {total[0]:8} {total[1]:8} "
-              f"{total[2]:8}   (goal: at most 150 kB with gzip)")
-        repeated = sorted({name for name, *_ in rows if [r[0] for r in rows].count(name) > 1})
-        print(f"  fetched twice: {', '.join(repeated) or 'none'}")
+        for page, title in (("", "the calculator"), ("party.html", "the party sheet")):
+            print(f"First visit to {title}, bytes (raw, gzip -9, brotli -q 11), every file "
+                  "sent whole:")
+            sent = first_visit(site, page)
+            rows = []
+            for path in sent:
+                name = path.split("?", 1)[0].lstrip("/") or "index.html"
+                rows.append((name, *compressed(os.path.join(site, name))))
+            for name, raw, gz, br in rows:
+                print(f"  {name:40} {raw:8} {gz:8} {br:8}")
+            total = [sum(row[i] for row in rows) for i in (1, 2, 3)]
+            print(f"  {'all (' + str(len(rows)) + ' requests)':40} {total[0]:8} {total[1]:8} "
+                  f"{total[2]:8}   (goal: at most 150 kB with gzip)")
+            repeated = sorted({name for name, *_ in rows if [r[0] for r in rows].count(name) > 1})
+            print(f"  fetched twice: {', '.join(repeated) or 'none'}\n")
 
         shutil.copytree(site, os.path.join(work, "site"))
         bare_copy(site, os.path.join(work, "bare"))
@@ -266,18 +372,42 @@ def main():
         for count, size in zip((1, 100, 200), pastes):
             print(f"  then pastes of 10^5 characters, after the {count:<3}          {size:12}")
 
+        times, timings, cores = edit_to_paint(site, options.edits, options.cores)
+        print(f"\nA full party sheet (99 characters × 99 groups), edit to paint, ms, over "
+              f"{len(times)} keys, on cores {','.join(map(str, cores))}:")
+        print(f"  input event to the frame after it    median {statistics.median(times):6.1f}"
+              f"   worst {max(times):6.1f}   (goal: within one frame, 16.7)")
+        if timings:
+            print(f"  Event Timing, keydown to next paint  median {statistics.median(timings):6.1f}"
+                  f"   worst {max(timings):6.1f}")
+        times, timings, _ = edit_to_paint(site, options.edits, options.cores, calculator=True)
+        print("  the calculator's CR field, the same way, for comparison:")
+        print(f"  input event to the frame after it    median {statistics.median(times):6.1f}"
+              f"   worst {max(times):6.1f}")
+        if timings:
+            print(f"  Event Timing, keydown to next paint  median {statistics.median(timings):6.1f}"
+                  f"   worst {max(timings):6.1f}")
+
         if not options.no_lighthouse:
-            server = Server(site)
+            httpd, url = compressing_server(site)
             try:
-                for preset in ("desktop", "mobile"):
-                    scores, below, tti = lighthouse(server.url, preset)
-                    print(f"\nLighthouse, {preset}: " + ", ".join(
+                for (page, title), preset in ((p, q) for p in (("", "calculator"),
+                                                               ("party.html", "party sheet"))
+                                              for q in ("desktop", "mobile")):
+                    try:
+                        scores, below, tti = lighthouse(url + page, preset)
+                    except subprocess.CalledProcessError as failure:
+                        print(f"\nLighthouse, {title}, {preset}: failed: "
+                              f"{failure.stderr.strip()[-400:]}")
+                        continue
+                    print(f"\nLighthouse, {title}, {preset}: " + ", ".join(
                         f"{name} {score}" for name, score in scores.items())
                         + f"; time to interactive {tti:.0f} ms")
                     for audit, score in below:
                         print(f"  below full marks: {audit} ({score})")
             finally:
-                server.stop()
+                httpd.shutdown()
+                httpd.server_close()
     finally:
         shutil.rmtree(work)
     return 0

@@ -110,6 +110,15 @@ void TEdit::ClearHistory()
     // Setting the text would end what is being composed; the next edit comes back here.
     if (composing_ || recorded_ <= historyBound)
         return;
+    ForgetHistory();
+    keptBefore_ = std::move(before);
+    keptAfter_ = text();
+    kept_ = Kept::Undo;
+}
+
+// Qt's history cleared by setting the same text, unseen and unheard.
+void TEdit::ForgetHistory()
+{
     recorded_ = 0;
     const int cursor = cursorPosition();
     const int start = selectionStart();
@@ -126,9 +135,6 @@ void TEdit::ClearHistory()
     }
     setModified(modified);
     QAccessible::installUpdateHandler(heard);
-    keptBefore_ = std::move(before);
-    keptAfter_ = text();
-    kept_ = Kept::Undo;
 }
 
 bool TEdit::StepKept(bool back)
@@ -270,8 +276,16 @@ QRect TEdit::CharacterRect(int offset) const
 
 void TEdit::Leave()
 {
-    if (std::exchange(entered_, false))
-        Exited();
+    if (!std::exchange(entered_, false))
+        return;
+    Exited();
+    if (!forgetsHistory_ || composing_)
+        return;
+    if (recorded_ > 0)
+        ForgetHistory();
+    kept_ = Kept::None;
+    keptBefore_.clear();
+    keptAfter_.clear();
 }
 
 void LeaveFields(QWidget* window, const QWidget* except)

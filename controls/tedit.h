@@ -28,6 +28,11 @@ public:
     // field; offsets are kept inside the text. Nothing changes in a read-only field.
     virtual void ReplaceText(int start, int end, const QString& text);
 
+    // Whether leaving the field forgets its undo history, the way going past the bound does:
+    // for a form of hundreds of fields, each then holds no more than one visit's history.
+    bool ForgetsHistoryOnLeave() const { return forgetsHistory_; }
+    void SetForgetsHistoryOnLeave(bool forgets) { forgetsHistory_ = forgets; }
+
     // Leaves the field if it was entered and has not been left since. Qt moves the focus
     // without telling the field when its window is inactive, and an accessibility action
     // presses a button without moving it, so a command makes sure with this.
@@ -53,10 +58,12 @@ private:
     void ApplyColor();
     void Edited(const QString& text);
     void ClearHistory();
+    void ForgetHistory();
     // Takes the kept step back, or makes it again; false when it cannot go that way.
     bool StepKept(bool back);
 
     bool parentColor_ = false;
+    bool forgetsHistory_ = false;
     bool enteredByMouse_ = false;
     bool leftWithWindow_ = false;
     bool entered_ = false;

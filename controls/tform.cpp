@@ -112,6 +112,8 @@ void TForm::ApplyColor()
 
 void TForm::FitClientArea()
 {
+    if (client_->layout())
+        return;
     const QRect extent = client_->childrenRect();
     client_->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
 }

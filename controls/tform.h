@@ -50,6 +50,9 @@ public:
 protected:
     // Called by a form's constructor once its description has been read.
     void Loaded();
+    // The scrolled area the controls sit in. A form whose rows come and go lays it out with a
+    // layout of its own, which then sizes it in place of the controls' fixed places.
+    QWidget* ClientArea() const { return client_; }
     // Runs `handler` through the dispatch when `button` is clicked. However it was pressed
     // (mouse, key, an accessibility action, a click into an inactive window), the field that
     // had the focus has been left, and has clamped, first.

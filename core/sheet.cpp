@@ -24,7 +24,11 @@ std::u16string Decimal(std::int64_t value)
 {
     if (value >= 0)
         return XPCellRules::Text(static_cast<std::uint64_t>(value));
-    return u"-" + XPCellRules::Text(0 - static_cast<std::uint64_t>(value));
+    // Appended, not u"-" + text: MinGW's GCC 12 at -O3 takes that for an overlapping copy
+    // (-Wrestrict), which warnings as errors stop.
+    std::u16string text(1, u'-');
+    text += XPCellRules::Text(0 - static_cast<std::uint64_t>(value));
+    return text;
 }
 
 std::uint64_t XPValue(std::u16string_view text, int level)

@@ -26,6 +26,7 @@ public:
 
     void Show(Qt::WindowStates state, bool formVisible);
     bool Owns(const QWidget* form) const { return form && form_ == form; }
+    void BringToFront();
     bool FormMessage(const MSG& message);
 
 protected:
@@ -136,6 +137,18 @@ void ApplicationWindow::HandOnActivation()
         SetActiveWindow(target);
 }
 
+// As the taskbar button does: a minimised application is restored, which shows the form, and
+// the form, or the box it has open, is made the window in front.
+void ApplicationWindow::BringToFront()
+{
+    if (windowStates() & Qt::WindowMinimized)
+        showNormal();
+    if (!form_)
+        return;
+    const HWND target = GetLastActivePopup(FormHandle());
+    SetForegroundWindow(IsWindowVisible(target) && IsWindowEnabled(target) ? target : FormHandle());
+}
+
 // Closing the form ends the program. The form has an owner, so Qt does not count it among the
 // windows whose closing ends it; this window goes with it instead.
 bool ApplicationWindow::eventFilter(QObject* watched, QEvent* event)
@@ -184,6 +197,24 @@ void ShowMainForm(QWidget* form, Qt::WindowStates state, bool visible)
     static_cast<QObject*>(application)->setParent(form);
     applicationWindow = application;
     application->Show(state, visible);
+}
+
+void BringToFront(QWidget* form)
+{
+    if (applicationWindow && applicationWindow->Owns(form)) {
+        applicationWindow->BringToFront();
+        return;
+    }
+    if (form->isMinimized())
+        form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+void LetOthersComeToFront()
+{
+    AllowSetForegroundWindow(ASFW_ANY);
 }
 
 bool MainFormMessage(QWidget* form, void* message, qintptr* result)

@@ -56,6 +56,15 @@ void ShowMainForm(QWidget* form, Qt::WindowStates state, bool visible);
 // handled here, with its result.
 bool MainFormMessage(QWidget* form, void* message, qintptr* result);
 
+// Brings the main form to the front, as its taskbar button would: out of its minimised state and
+// active. Where a window manager keeps a program from taking the focus from another, it may
+// only mark the window as asking for attention.
+void BringToFront(QWidget* form);
+
+// This process, which the user has just started, lets the program it hands over to take the
+// front from it: Windows lets only the program in front, or one it names, make a window active.
+void LetOthersComeToFront();
+
 // The task switcher shows the program's own icon for `window` (Windows); the title bar keeps
 // the window's.
 void SetTaskbarIcon(QWidget* window);

@@ -108,6 +108,17 @@ bool MainFormMessage(QWidget*, void*, qintptr*)
     return false;
 }
 
+void BringToFront(QWidget* form)
+{
+    if (form->isMinimized())
+        form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+void LetOthersComeToFront() {}
+
 void SetTaskbarIcon(QWidget*) {}
 
 bool PlacesWindows()

@@ -12,7 +12,7 @@ import sys
 GUIDE = "CONTRIBUTING.md"
 # Lowest first, as the guide's map of the tree gives them.
 LAYERS = ["number", "rules", "conversions", "core", "web", "os", "controls", "accessibility",
-          "application", "window", "app"]
+          "application", "window", "sheet", "app"]
 # The standard library only: what the web page's WebAssembly is compiled from.
 WITHOUT_QT = {"number", "rules", "conversions", "core", "web"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')

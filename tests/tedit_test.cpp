@@ -190,6 +190,32 @@ private slots:
         QTest::keyClick(edit_, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(edit_->text(), QString(50'000, u'9'));
     }
+
+    // Catches a field of a large form that keeps every visit's history (memory growing over an
+    // evening), or one that forgets it loudly or while still being edited: left, it forgets,
+    // with the text as it was and nothing told; a field not asked to keeps its undo.
+    void leavingForgetsTheHistoryWhereAsked_data()
+    {
+        QTest::addColumn<bool>("forgets");
+        QTest::newRow("asked") << true;
+        QTest::newRow("not asked") << false;
+    }
+    void leavingForgetsTheHistoryWhereAsked()
+    {
+        QFETCH(bool, forgets);
+        edit_->SetForgetsHistoryOnLeave(forgets);
+        auto* other = new TEdit(window_);
+        window_->layout()->addWidget(other);
+        other->show();
+        QTest::keyClicks(edit_, QStringLiteral("23"));
+        QVERIFY(edit_->isUndoAvailable());
+        QSignalSpy changed(edit_, &QLineEdit::textChanged);
+        QTest::keyClick(edit_, Qt::Key_Tab);
+        QVERIFY(other->hasFocus());
+        QCOMPARE(edit_->text(), QStringLiteral("123"));
+        QCOMPARE(edit_->isUndoAvailable(), !forgets);
+        QCOMPARE(changed.count(), 0);
+    }
 };
 
 int main(int argc, char* argv[])

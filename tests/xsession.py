@@ -377,8 +377,8 @@ class AccessibilityBus(Server):
 
 
 class PrivateSession:
-    """A folder of its own, a runtime folder in it, and an environment that holds nothing of
-    the machine's session; the servers a subclass starts in _set_up stop with the session.
+    """A folder of its own, a runtime folder and a data folder in it, and an environment that
+    holds nothing of the machine's session; the servers a subclass starts in _set_up stop with the session.
     Programs started here get self.env."""
 
     def __init__(self, prefix):
@@ -389,7 +389,10 @@ class PrivateSession:
             os.mkdir(runtime, 0o700)
             self.env = {name: value for name, value in os.environ.items()
                         if name not in INHERITED}
-            self.env.update(XDG_RUNTIME_DIR=runtime)
+            # A data folder of the session's own: what a program keeps stays in the session.
+            data = os.path.join(self.workdir, "data")
+            os.mkdir(data)
+            self.env.update(XDG_RUNTIME_DIR=runtime, XDG_DATA_HOME=data)
             self.bus = None
             self._set_up()
         except BaseException:

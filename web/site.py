@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the site folder and its zip: the page, its style and script, the core's binding and
-WebAssembly module, the icons, the web app manifest, the service worker, the notices and the
-source archive.
+"""Writes the site folder and its zip: the calculator's page and the party sheet's, their style
+and scripts, the core's binding and WebAssembly module, the icons, the web app manifest, the
+service worker, the notices and the source archive.
 
 Usage: site.py --page DIR --core-js FILE --core-wasm FILE --icons DIR --license FILE
                --version V --commit C [--source-archive FILE] --site DIR --zip FILE
 
-Every file but index.html and service-worker.js carries the first 12 hex digits of its
+Every file but the two pages and service-worker.js carries the first 12 hex digits of its
 SHA-256 in its name (page.1a2b3c4d5e6f.css), and the files that name others are written with
 those names, so a host may keep any of them for good and a new version never meets an old file.
 The page is told the module's length and SHA-256. Two runs on the same inputs give the same
@@ -35,6 +35,11 @@ EMSCRIPTEN_COPYRIGHT = "/usr/share/doc/emscripten/copyright"
 # library and its run-time support, under emscripten's own terms.
 EMSCRIPTEN_PARTS = ["*", "system/lib/libc/musl/*", "system/lib/libcxx/*",
                     "system/lib/libcxxabi/*", "system/lib/compiler-rt/*"]
+# The party sheet's page, and what it loads beside the core: one style, the calculator's and its
+# own, and one script of its three, in this order, so that its first visit waits on two files.
+PARTY_PAGE = "party.html"
+PARTY_STYLE = ["page.css", "party.css"]
+PARTY_SCRIPTS = ["partykeeping.js", "partyrows.js", "party.js"]
 # What the service worker keeps only once it is asked for: files that open on request, the
 # install icons, which a browser fetches when it installs the app (kept at once, they would
 # double what every first visit downloads), and the style a page without scripts takes.
@@ -129,6 +134,8 @@ def main():
         "start.js": read(os.path.join(o.page, "start.js")),
         "page.js": read(os.path.join(o.page, "page.js")),
         "page.css": read(os.path.join(o.page, "page.css")),
+        "party.css": b"\n".join(read(os.path.join(o.page, name)) for name in PARTY_STYLE),
+        "party.js": b"\n".join(read(os.path.join(o.page, name)) for name in PARTY_SCRIPTS),
         "noscript.css": read(os.path.join(o.page, "noscript.css")),
         "icons/wyrmtally-192.png": read(os.path.join(o.page, "icons", "wyrmtally-192.png")),
         "icons/wyrmtally-512.png": read(os.path.join(o.page, "icons", "wyrmtally-512.png")),
@@ -161,6 +168,8 @@ def main():
               "CORE_SHA256": hashlib.sha256(wasm).hexdigest()}
     with open(os.path.join(o.page, "index.html"), encoding="utf-8") as f:
         index = fill(f.read(), values).encode()
+    with open(os.path.join(o.page, PARTY_PAGE), encoding="utf-8") as f:
+        party = fill(f.read(), values).encode()
 
     if os.path.isdir(o.site):
         shutil.rmtree(o.site)
@@ -175,15 +184,17 @@ def main():
     if have_source:
         shutil.copyfile(o.source_archive, os.path.join(o.site, names[SOURCE_NAME]))
     put("index.html", index)
+    put(PARTY_PAGE, party)
 
     # The worker keeps the page and every file it loads at once, and the rest once it is asked
     # for (most visits never open the notices or the source, nor install the app).
     # Its cache is named by the version, the commit and what the files hold.
     kept = sorted(names[name] for name in plain if name not in ON_REQUEST)
     later = sorted(names[name] for name in ON_REQUEST if have_source or name != SOURCE_NAME)
-    content = hashlib.sha256(index + "".join(kept + later).encode()).hexdigest()[:12]
+    content = hashlib.sha256(index + party + "".join(kept + later).encode()).hexdigest()[:12]
     values["CACHE"] = f"wyrmtally-{o.version}-{o.commit}-{content}"
-    values["FILES"] = json.dumps(["./", *(f"./{name}" for name in kept)], indent=2)
+    values["FILES"] = json.dumps(["./", f"./{PARTY_PAGE}", *(f"./{name}" for name in kept)],
+                                 indent=2)
     values["LATER"] = json.dumps([f"./{name}" for name in later], indent=2)
     with open(os.path.join(o.page, "service-worker.js"), encoding="utf-8") as f:
         put("service-worker.js", fill(f.read(), values).encode())

@@ -21,7 +21,8 @@ RULE = "=" * 78
 
 # The bundled code inside the Qt DLLs, by the id of its attribution entry. Built with
 # -qt-zlib -qt-pcre -qt-libpng -qt-freetype -qt-harfbuzz, no ICU, no JPEG and no Markdown
-# reader (scripts/qt-features.sh), so these are compiled in.
+# reader (scripts/qt-features.sh), so these are compiled in. Qt6Network.dll carries none: it is
+# built without the public suffix list (scripts/windows/qt.sh).
 QT_CORE = ["zlib", "pcre2", "pcre2-sljit", "doubleconversion", "tinycbor", "easing", "siphash",
            "md4", "md5", "sha1", "sha3_endian", "sha3_keccak", "blake2", "rfc6234",
            "unicode-character-database", "unicode-cldr"]
@@ -158,16 +159,17 @@ def main():
         entries = attributions(options.qt_source)
         qt_copyright = "Copyright (C) The Qt Company Ltd. and other contributors."
         text = (
-            "Wyrmtally for Windows ships these libraries beside wyrmtally.exe. Each is named\n"
-            "below with the DLL that carries it, its copyright and its licence in full.\n\n"
-            f"{RULE}\nQt {options.qt_version} (Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll and the "
-            "plugins in platforms\\,\nimageformats\\ and styles\\)\n\n"
+            "Wyrmtally for Windows ships these libraries beside wyrmtally.exe and\n"
+            "wyrmtally-party.exe. Each is named below with the DLL that carries it, its\n"
+            "copyright and its licence in full.\n\n"
+            f"{RULE}\nQt {options.qt_version} (Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll, "
+            "Qt6Network.dll and the\nplugins in platforms\\, imageformats\\ and styles\\)\n\n"
             f"{qt_copyright}\n\n"
             "Used under the GNU Lesser General Public License version 3, whose text follows,\n"
             "together with the GNU General Public License version 3 it builds on. The DLLs are\n"
             "built from Debian's qt6-base source package of the same version\n"
             "(https://sources.debian.org/src/qt6-base/). You may replace them with your own\n"
-            "build of the same Qt version; wyrmtally.exe loads whichever DLLs sit beside it.\n\n"
+            "build of the same Qt version; the programs load whichever DLLs sit beside them.\n\n"
             f"{read(os.path.join(licences, 'LGPL-3.0-only.txt'))}\n"
             f"{RULE}\nGNU General Public License, version 3 (for Qt)\n\n"
             f"{read(os.path.join(licences, 'GPL-3.0-only.txt'))}\n"

@@ -14,7 +14,9 @@ version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 upstream="${version%%+*}"
 
 # Shared libraries: shipped beside the program they let a user swap in their own Qt build,
-# which is how the LGPL is met. Only the modules the program and its tests use are built.
+# which is how the LGPL is met. Only the modules the programs and their tests use are built:
+# Qt Network for the party sheet's local socket, without the public suffix list (a licence of
+# its own in the DLL, for cookies the program never keeps).
 # Tablet events need wintab.h, which the +dfsg tarball drops; DirectWrite's font database is
 # only compiled with direct2d on, but the Direct2D platform plugin (direct2d1_1), a second
 # build of the Windows one, is not used; a Debian patch would otherwise build androiddeployqt.
@@ -31,7 +33,7 @@ configure_args=(
     -release -shared -opensource -confirm-license
     -xplatform win32-g++ -qt-host-path /usr
     -nomake examples -nomake tests
-    -no-dbus -no-opengl -no-feature-vulkan -no-feature-sql -no-feature-network
+    -no-dbus -no-opengl -no-feature-vulkan -no-feature-sql -no-feature-topleveldomain
     -no-feature-printsupport -no-feature-concurrent -no-feature-xml
     -no-feature-tabletevent -no-feature-androiddeployqt -no-feature-direct2d1_1
     -qt-zlib -qt-pcre -qt-libpng -no-libjpeg -qt-freetype -qt-harfbuzz -no-icu

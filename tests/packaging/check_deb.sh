@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks a built .deb as a user's apt would meet it: the architecture it is for, the
-# dependencies a Qt program needs at run time, a stripped binary for that architecture's CPU,
-# and the files a desktop finds it by.
+# dependencies a Qt program needs at run time, the two programs stripped and for that
+# architecture's CPU, and the files a desktop finds each by.
 # Usage: check_deb.sh DEB [ARCH] (ARCH, a Debian architecture, is this machine's by default)
 set -euo pipefail
 deb=$1
@@ -25,7 +25,7 @@ package_arch=$(dpkg-deb -f "$deb" Architecture)
 depends=$(dpkg-deb -f "$deb" Depends)
 # The package names alone, one a line, to compare whole names.
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins \
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 qt6-qpa-plugins \
     fonts-liberation; do
     # Debian 13 renamed the libraries whose ABI holds a time_t (64-bit time): libqt6core6t64.
     pattern=${package//./\\.}
@@ -41,28 +41,38 @@ tr ',' '\n' <<<"$recommends" | sed 's/^ *//; s/[ (].*//' | grep -qxF qt6-wayland
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 dpkg-deb -x "$deb" "$tree"
-program="$tree/usr/games/wyrmtally"
-if [ ! -x "$program" ]; then
-    fail "no /usr/games/wyrmtally"
-else
-    description=$(file -b "$program")
-    grep -q ", stripped" <<<"$description" || fail "the program is not stripped: $description"
-    grep -qE "^$machine" <<<"$description" || fail "the program is not for $arch: $description"
+# The calculator and the party sheet, each with its menu entry, metainfo, icon and manual page.
+for entry in wyrmtally:org.wyrmtally.wyrmtally wyrmtally-party:org.wyrmtally.party; do
+    name=${entry%%:*} id=${entry#*:}
+    program="$tree/usr/games/$name"
+    if [ ! -x "$program" ]; then
+        fail "no /usr/games/$name"
+    else
+        description=$(file -b "$program")
+        grep -q ", stripped" <<<"$description" || fail "$name is not stripped: $description"
+        grep -qE "^$machine" <<<"$description" || fail "$name is not for $arch: $description"
+    fi
+    for path in "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
+        "usr/share/icons/hicolor/48x48/apps/$id.png" "usr/share/icons/hicolor/scalable/apps/$id.svg" \
+        "usr/share/man/man6/$name.6.gz"; do
+        [ -f "$tree/$path" ] || fail "not packaged: /$path"
+    done
+    # The menu entry starts the program by its path: root's PATH has no /usr/games.
+    desktop="$tree/usr/share/applications/$id.desktop"
+    if [ -f "$desktop" ]; then
+        exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+        [ "$exec_line" = "/usr/games/$name" ] ||
+            fail "$id's menu entry's Exec is \"$exec_line\", not /usr/games/$name"
+    fi
+done
+# Told apart at a glance: the two programs' icons are not one picture.
+if cmp -s "$tree/usr/share/icons/hicolor/48x48/apps/org.wyrmtally.wyrmtally.png" \
+    "$tree/usr/share/icons/hicolor/48x48/apps/org.wyrmtally.party.png"; then
+    fail "the party sheet's icon is the calculator's"
 fi
-for path in usr/share/applications/org.wyrmtally.wyrmtally.desktop \
-    usr/share/metainfo/org.wyrmtally.wyrmtally.metainfo.xml \
-    usr/share/icons/hicolor/48x48/apps/org.wyrmtally.wyrmtally.png \
-    usr/share/man/man6/wyrmtally.6.gz usr/share/doc/wyrmtally/copyright \
-    usr/share/doc/wyrmtally/changelog.gz; do
+for path in usr/share/doc/wyrmtally/copyright usr/share/doc/wyrmtally/changelog.gz; do
     [ -f "$tree/$path" ] || fail "not packaged: /$path"
 done
-# The menu entry starts the program by its path: root's PATH has no /usr/games.
-desktop="$tree/usr/share/applications/org.wyrmtally.wyrmtally.desktop"
-if [ -f "$desktop" ]; then
-    exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-    [ "$exec_line" = /usr/games/wyrmtally ] ||
-        fail "the menu entry's Exec is \"$exec_line\", not /usr/games/wyrmtally"
-fi
 [ "$failed" -eq 0 ] &&
-    echo "$deb: $arch, dependencies, stripped binary and desktop files as expected"
+    echo "$deb: $arch, dependencies, stripped binaries and desktop files as expected"
 exit "$failed"

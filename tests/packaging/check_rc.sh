@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Compiles the generated Windows resource script with windres, decompiles the result and
 # checks what Explorer's Properties dialog and the shell would read from the executable.
-# Usage: check_rc.sh WINDRES RC_FILE PROJECT_VERSION
+# Usage: check_rc.sh WINDRES RC_FILE PROJECT_VERSION DESCRIPTION (the program's file
+# description and internal name: "Wyrmtally" for the calculator)
 set -euo pipefail
-windres=$1 rc=$2 version=$3
+windres=$1 rc=$2 version=$3 description=$4
 IFS=. read -r major minor patch tweak <<<"$version"
 
 work=$(mktemp -d)
@@ -22,8 +23,8 @@ expected=(
     '^ *BLOCK "041904E3"$'
     "^ *VALUE \"FileVersion\", \"${version//./\\.}\"$"
     "^ *VALUE \"ProductVersion\", \"$major\\.$minor\"$"
-    '^ *VALUE "FileDescription", "Wyrmtally"$'
-    '^ *VALUE "InternalName", "Wyrmtally"$'
+    "^ *VALUE \"FileDescription\", \"$description\"$"
+    "^ *VALUE \"InternalName\", \"$description\"$"
     '^ *VALUE "ProductName", "Wyrmtally"$'
     '^ *VALUE "Comments", "Wyrmtally for D&D 3rd edition"$'
     '^ *VALUE "Translation", 0x419, 1251$'

@@ -74,11 +74,14 @@ STEPS = [
 
 
 @contextlib.contextmanager
-def listening(site):
-    try:
-        held_to_the_table(site)
-    except AssertionError as wrong:
-        raise Failure(f"{wrong}\nOrca's checks hear the table's words, so none ran") from None
+def listening(site, page="", title=None):
+    """A session with Orca listening to the page at `page` (the calculator's by default),
+    once Orca has read the page's `title`."""
+    if not page:
+        try:
+            held_to_the_table(site)
+        except AssertionError as wrong:
+            raise Failure(f"{wrong}\nOrca's checks hear the table's words, so none ran") from None
     with Session("wyrmtally-page-orca-", accessibility=True, screen_reader=True,
                  screen="1280x900x24") as session:
         server = Server(site)
@@ -87,7 +90,7 @@ def listening(site):
                  "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--disable-default-apps",
                  f"--user-data-dir={profile}", "--window-position=0,0",
-                 "--window-size=1280,900", "--lang=en-US", f"--app={server.url}"]
+                 "--window-size=1280,900", "--lang=en-US", f"--app={server.url}{page}"]
         if os.geteuid() == 0:
             flags.append("--no-sandbox")
         browser = session.start("/usr/bin/chromium", flags, host=True)
@@ -96,7 +99,7 @@ def listening(site):
         session.orca_misheard = False
         try:
             # The page is read at load; then the user starts.
-            quiet_after(speech, 0, [TEXTS["Form1"]], timeout=3 * WAIT)
+            quiet_after(speech, 0, [title or TEXTS["Form1"]], timeout=3 * WAIT)
             time.sleep(1)
             yield session
         except BaseException:

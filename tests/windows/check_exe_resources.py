@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Reads the built executable's resources with wrestool, as Explorer would show them.
 
-Usage: check_exe_resources.py PROGRAM.exe VERSION INSTALLER.exe
+Usage: check_exe_resources.py PROGRAM.exe VERSION INSTALLER.exe PARTY.exe
 
-Checks that every resource is Russian (1049), that MAINICON is one 32 x 32 image in 16 colours,
-that a manifest is there, and that the version block holds the fixed and string fields; and that
-the installer has a version block of its own, in English as its pages are.
+Checks of each program, the calculator and the party sheet, that every resource is Russian
+(1049), that MAINICON is one 32 x 32 image in 16 colours, that a manifest is there, and that the
+version block holds the fixed and string fields, with the program's own description; that the
+two MAINICONs are not one picture; and that the installer has a version block of its own, in
+English as its pages are.
 """
 
 import re
@@ -76,21 +78,21 @@ def version_block(data):
     return fixed, tables
 
 
-def main():
-    program, version, installer = sys.argv[1], sys.argv[2], sys.argv[3]
+def check_program(program, version, description, failures):
     major, minor, patch, tweak = (int(part) for part in version.split("."))
-    failures = []
+    name = program.rsplit("/", 1)[-1]
 
     def expect(what, actual, wanted):
         if actual != wanted:
-            failures.append(f"{what}: {actual!r}, wanted {wanted!r}")
+            failures.append(f"{name}: {what}: {actual!r}, wanted {wanted!r}")
 
     listed = resources(program)
     expect("languages", sorted({language for _, _, language in listed}), [RUSSIAN])
     kinds = {(kind, name) for kind, name, _ in listed}
     for wanted in [("14", "MAINICON"), ("16", "1"), ("24", "1")]:
         if wanted not in kinds:
-            failures.append(f"no resource of type {wanted[0]} named {wanted[1]}: {sorted(kinds)}")
+            failures.append(f"{name}: no resource of type {wanted[0]} named {wanted[1]}: "
+                            f"{sorted(kinds)}")
     expect("MAINICON images (width, height, bits)", icon_images(program, "MAINICON"),
            [(32, 32, 4)])
 
@@ -108,11 +110,28 @@ def main():
     expect("strings", tables.get("041904E3"), {
         "FileVersion": version,
         "ProductVersion": f"{major}.{minor}",
-        "FileDescription": "Wyrmtally",
-        "InternalName": "Wyrmtally",
+        "FileDescription": description,
+        "InternalName": description,
         "ProductName": "Wyrmtally",
         "Comments": "Wyrmtally for D&D 3rd edition",
     })
+
+
+def main():
+    program, version, installer, party = sys.argv[1:5]
+    major, minor, patch, tweak = (int(part) for part in version.split("."))
+    failures = []
+
+    def expect(what, actual, wanted):
+        if actual != wanted:
+            failures.append(f"{what}: {actual!r}, wanted {wanted!r}")
+
+    check_program(program, version, "Wyrmtally", failures)
+    check_program(party, version, "Wyrmtally party sheet", failures)
+    # Told apart at a glance: in Explorer, the taskbar and the Start menu.
+    if (wrestool("-x", "-t14", "-nMAINICON", program)
+            == wrestool("-x", "-t14", "-nMAINICON", party)):
+        failures.append("the party sheet's MAINICON is the calculator's picture")
 
     fixed, tables = version_block(wrestool("-x", "-R", "-t16", "-n1", installer))
     expect("installer file version",

@@ -8,7 +8,9 @@ DIR holds what cpack built: the portable zip and the NSIS installer. The program
 the unpacked zip, so the check also shows that the zip carries every DLL it needs; then the
 installer installs it silently, the installed copy is started from its Start-menu entry and
 the uninstaller takes it away again. Keys and clicks are real X events (xdotool); what only
-Windows knows (window states, the message box, the active window) the probe reads.
+Windows knows (window states, the message box, the active window) the probe reads. The party
+sheet's program is checked beside it, from the zip and from its own Start-menu entry; the
+uninstaller takes both away.
 
 Everything runs in a private session (tests/xsession.py: Xvfb with no window manager, and no
 session bus to be reached), in a Wine prefix of its own, with Wine's debug output and its Mono
@@ -171,6 +173,10 @@ class Probe:
     def activate(self, caption):
         """Brings the unowned window so captioned to the front, as the task switcher does."""
         self.wine.run(self.path, "activate", caption)
+
+    def application_window_of(self, title):
+        found = [w for w in self.windows(title) if w["appwindow"] == "1"]
+        return found[0] if found else {}
 
     def application_window(self):
         """The application's own window, the one with the taskbar button, or None."""
@@ -634,12 +640,15 @@ def check_installer(wine, probe, installer, licence):
     check_installer_pages(wine, probe, installer, licence)
     wine.run(installer, "/S", timeout=SLOW_WAIT)
     folder = wine.drive_c("Program Files", "Wyrmtally")
-    for name in ("wyrmtally.exe", "Qt6Widgets.dll", os.path.join("platforms", "qwindows.dll")):
+    for name in ("wyrmtally.exe", "wyrmtally-party.exe", "Qt6Widgets.dll", "Qt6Network.dll",
+                 os.path.join("platforms", "qwindows.dll")):
         if not os.path.isfile(os.path.join(folder, name)):
             raise Failure(f"the install has no {name}: {sorted(os.listdir(folder))}")
     links = glob.glob(wine.drive_c("**", "Start Menu", "**", "Wyrmtally.lnk"), recursive=True)
-    if len(links) != 1:
-        raise Failure(f"Start-menu entries: {links}")
+    party_links = glob.glob(wine.drive_c("**", "Start Menu", "**", PARTY_CAPTION + ".lnk"),
+                            recursive=True)
+    if len(links) != 1 or len(party_links) != 1:
+        raise Failure(f"Start-menu entries: {links}, {party_links}")
     key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Wyrmtally"
     types = {}
     entry = reg_query(wine, key, types)
@@ -653,6 +662,11 @@ def check_installer(wine, probe, installer, licence):
     link = "C:\\" + os.path.relpath(links[0], wine.drive_c()).replace("/", "\\")
     wine.set_decimal(".")
     check_live_separator(wine, probe, wine.start("start", "/wait", link))
+    # The party sheet from its own entry.
+    party_link = "C:\\" + os.path.relpath(party_links[0], wine.drive_c()).replace("/", "\\")
+    party = wine.start("start", "/wait", party_link)
+    wait(f"the window captioned {PARTY_CAPTION!r}", lambda: party_form(probe))
+    close_party_sheet(probe, party, "from the Start menu")
 
     uninstaller = entry["UninstallString"].strip('"')
     check_uninstaller_caption(wine, probe, uninstaller)
@@ -668,6 +682,58 @@ def check_installer(wine, probe, installer, licence):
     leftover = glob.glob(wine.drive_c("**", "Start Menu", "**", "Wyrmtally*"), recursive=True)
     if leftover:
         raise Failure(f"left behind: {leftover}")
+
+
+# The party sheet: its application's title is its window's caption too.
+PARTY_CAPTION = "Wyrmtally party sheet"
+
+
+def party_form(probe):
+    found = [w for w in probe.windows(PARTY_CAPTION) if w["appwindow"] == "0"]
+    return found[0] if len(found) == 1 else None
+
+
+def close_party_sheet(probe, process, how):
+    codes = probe.close(PARTY_CAPTION)
+    if not codes or any(code != 0 for code in codes):
+        raise Failure(f"closing the party sheet {how}, the probe saw exit codes {codes}")
+    try:
+        process.wait(WAIT)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"the party sheet {how} was still running after its close") from None
+
+
+def check_party_sheet(wine, probe, party):
+    """The party sheet's program: its window and its taskbar button, a second start that ends
+    at once and brings the one window to the front from another program, and from its
+    minimised state, and its exit."""
+    first = wine.start(party)
+    wait(f"the window captioned {PARTY_CAPTION!r}", lambda: party_form(probe))
+    wait("the party sheet's taskbar button", lambda: any(
+        w["appwindow"] == "1" for w in probe.windows(PARTY_CAPTION)))
+    notepad, other = start_notepad(wine, probe)
+    second = wine.run(party, timeout=2 * WAIT, check=False)
+    if second.returncode != 0:
+        raise Failure(f"the second start exited with {second.returncode}")
+    wait("the party sheet in front after the second start",
+         lambda: probe.foreground() == PARTY_CAPTION)
+    forms = [w for w in probe.windows(PARTY_CAPTION) if w["appwindow"] == "0"]
+    if len(forms) != 1:
+        raise Failure(f"after the second start, the party sheet's windows are {forms}")
+    probe.close(other)
+    notepad.wait(WAIT)
+    # Minimised from its taskbar button, it comes back for a second start.
+    probe.system_command("minimize", PARTY_CAPTION)
+    wait("the party sheet minimised", lambda: party_form(probe) is None)
+    second = wine.run(party, timeout=2 * WAIT, check=False)
+    if second.returncode != 0:
+        raise Failure(f"the second start, minimised, exited with {second.returncode}")
+    form = wait("the party sheet back and in front after the second start", lambda: next(
+        (w for w in probe.windows(PARTY_CAPTION) if w["appwindow"] == "0"
+         and w["minimized"] == "0" and probe.foreground() == PARTY_CAPTION), None))
+    if probe.application_window_of(PARTY_CAPTION)["minimized"] != "0":
+        raise Failure(f"the party sheet's application stayed minimised: {form}")
+    close_party_sheet(probe, first, "from the zip")
 
 
 def unpack_portable(zip_path, workdir):
@@ -732,6 +798,8 @@ CHECKS = [Group(booted, [Check(name, afresh_after_failure(check)) for name, chec
     ("live decimal separator",
      lambda p: check_live_separator(p.wine, p.probe, p.wine.start(p.program))),
     ("long error box at 144 DPI", lambda p: check_long_box_at_144_dpi(p.wine, p.probe, p.program)),
+    ("party sheet: its window, a second start and exit", lambda p: check_party_sheet(
+        p.wine, p.probe, os.path.join(os.path.dirname(p.program), "wyrmtally-party.exe"))),
     ("installer", lambda p: check_installer(p.wine, p.probe, p.installer, p.licence)),
 ]])]
 

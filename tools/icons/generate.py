@@ -97,6 +97,79 @@ KDDDKGGGGGGGKROOSSOTOOTOOTOOORK.
 """,
 }
 
+# The party sheet's colours: a sheet with a blue head and a row for each of three characters,
+# and the calculator's gold tally coin in its corner, so the two programs are told apart at a
+# glance and still look of one family.
+PARTY_COLOURS = {
+    'K': '#22190f',  # ink
+    'P': '#f6ecd2',  # sheet
+    'U': '#2f62b0',  # head
+    'u': '#a9c6f0',  # head's lines
+    'A': '#d9483b',  # characters
+    'G': '#3e9a3a',
+    'V': '#7b4fb8',
+    'N': '#8c7b58',  # rows' lines
+    'R': '#c58a1d',  # coin rim
+    'O': '#f4c542',  # coin
+    'L': '#ffe487',  # coin's glint
+    'T': '#8a5712',  # tally
+    'S': '#4a2a08',  # tally's stroke across
+}
+PARTY_PIXELS = {
+    16: """
+.KKKKKKKKKKK....
+.KUUUUUUUUUK....
+.KUuuuuuUUUK....
+.KUUUUUUUUUK....
+.KKKKKKKKKKK....
+.KPPPPPPPPPK....
+.KAPNNNNNNPK....
+.KPPPPPPPPPK....
+.KGPNNNNKKKKK...
+.KPPPPPKRRRRRK..
+.KVPNNKROTOTORK.
+.KPPPPKROTOTSRK.
+.KPPPPKROTSSORK.
+.KKKKKKRSSOTORK.
+.......KRRRRRK..
+........KKKKK...
+""",
+    32: """
+................................
+..KKKKKKKKKKKKKKKKKKKKKKK.......
+..KUUUUUUUUUUUUUUUUUUUUUK.......
+..KUUUUUUUUUUUUUUUUUUUUUK.......
+..KUUuuuuuuuuUUUUUUUUUUUK.......
+..KUUUUUUUUUUUUUUUUUUUUUK.......
+..KUUuuuuuUUUUUUUUUUUUUUK.......
+..KUUUUUUUUUUUUUUUUUUUUUK.......
+..KKKKKKKKKKKKKKKKKKKKKKK.......
+..KPPPPPPPPPPPPPPPPPPPPPK.......
+..KPPAAAPPPPPPPPPPPPPPPPK.......
+..KPAAAAAPPPPPPPPPPPPPPPK.......
+..KPAAAAAPPNNNNNNNNNNPPPK.......
+..KPAAAAAPPPPPPPPPPPPPPPK.......
+..KPPAAAPPPPPPPPPPPPPPPPK.......
+..KPPPPPPPPPPPPPPPPPPPPPK.......
+..KPPGGGPPPPPPPPPPPPPPPPK.......
+..KPGGGGGPPPPPPPPPPPPPKKKKK.....
+..KPGGGGGPPNNNNNNNNNKKRRRRRKK...
+..KPGGGGGPPPPPPPPPPKRRLLLORRRK..
+..KPPGGGPPPPPPPPPPKRRLOOOOOORRK.
+..KPPPPPPPPPPPPPPPKRTOTOTOTOORK.
+..KPPVVVPPPPPPPPPKRRTOTOTOTOSRRK
+..KPVVVVVPPPPPPPPKROTOTOTOSSOORK
+..KPVVVVVPPNNNNNNKROTOTOSSTOOORK
+..KPVVVVVPPPPPPPPKROTOTSTOTOOORK
+..KPPVVVPPPPPPPPPKRRTSSOTOTOORRK
+..KPPPPPPPPPPPPPPPKRSOTOTOTOORK.
+..KPPPPPPPPPPPPPPPKRROOOOOOORRK.
+..KPPPPPPPPPPPPPPPPKRRROOORRRK..
+..KKKKKKKKKKKKKKKKKKKKRRRRRKK...
+......................KKKKK.....
+""",
+}
+
 # The window icon's colours: a red twenty-sided die seen face on, the 20 uppermost, its
 # faces shaded 1 (lit) to 5 (darkest).
 DIE_COLOURS = {
@@ -268,28 +341,37 @@ def wrote(path):
     print('wrote', path.relative_to(ROOT))
 
 
-def main():
+def hicolor_icons(name, grids, colours):
+    """The theme's PNGs of one program's icon: the grids at 16 and 32, the drawings above.
+    Returns the grids' images and the drawings by size."""
     hicolor = APP / 'hicolor'
-    wyrm = {size: from_grid(grid, WYRM_COLOURS) for size, grid in WYRM_PIXELS.items()}
-    for size, image in wyrm.items():
-        path = hicolor / ('%dx%d' % (size, size)) / 'apps' / 'wyrmtally.png'
+    images = {size: from_grid(grid, colours) for size, grid in grids.items()}
+    for size, image in images.items():
+        path = hicolor / ('%dx%d' % (size, size)) / 'apps' / (name + '.png')
         image.save(path, optimize=True)
         wrote(path)
-    sources = {48: APP / 'wyrmtally-48.svg', 64: APP / 'wyrmtally-64.svg',
-               128: APP / 'wyrmtally-128.svg', 256: hicolor / 'scalable' / 'apps' / 'wyrmtally.svg'}
+    sources = {48: APP / (name + '-48.svg'), 64: APP / (name + '-64.svg'),
+               128: APP / (name + '-128.svg'), 256: hicolor / 'scalable' / 'apps' / (name + '.svg')}
     for size, svg in sources.items():
-        path = hicolor / ('%dx%d' % (size, size)) / 'apps' / 'wyrmtally.png'
+        path = hicolor / ('%dx%d' % (size, size)) / 'apps' / (name + '.png')
         subprocess.run(['rsvg-convert', '-w', str(size), '-h', str(size), '-o', str(path), str(svg)],
                        check=True)
         wrote(path)
+    return images, sources
+
+
+def main():
+    wyrm, sources = hicolor_icons('wyrmtally', WYRM_PIXELS, WYRM_COLOURS)
+    party, _ = hicolor_icons('wyrmtally-party', PARTY_PIXELS, PARTY_COLOURS)
     # The page's manifest asks for 192 and 512 pixels, from the drawing that the 256 one is.
     for size in (192, 512):
-        path = ROOT / 'app' / 'web' / 'icons' / ('wyrmtally-%d.png' % size)
+        path = ROOT / 'web' / 'page' / 'icons' / ('wyrmtally-%d.png' % size)
         path.parent.mkdir(parents=True, exist_ok=True)
         subprocess.run(['rsvg-convert', '-w', str(size), '-h', str(size), '-o', str(path),
                         str(sources[256])], check=True)
         wrote(path)
     write_ico(APP / 'mainicon.ico', [paletted(wyrm[32], 4)])
+    write_ico(APP / 'party-mainicon.ico', [paletted(party[32], 4)])
     # 16-colour images first, then 256-colour, each from small to large.
     die = [from_grid(DIE_PIXELS[16], DIE_COLOURS), from_grid(DIE_PIXELS[32], DIE_COLOURS),
            render(WINDOW / 'window-48.svg', 48)]
