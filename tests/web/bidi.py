@@ -133,9 +133,7 @@ class _Element:
 class Driver:
     """Selenium's WebDriver calls that the tests make, over one BiDi session."""
 
-    def __init__(self, url, timeout, wait="complete"):
-        """`wait`: how far a navigation goes before get() returns (BiDi's readiness state)."""
-        self.wait = wait
+    def __init__(self, url, timeout):
         self.bidi = Connection(url, timeout)
         self.bidi.command("session.new", capabilities={})
         first = self.bidi.command("browsingContext.getTree", maxDepth=0)["contexts"][0]
@@ -176,7 +174,7 @@ class Driver:
 
     def get(self, url):
         self.bidi.command("browsingContext.navigate", context=self.current_window_handle,
-                          url=url, wait=self.wait)
+                          url=url, wait="complete")
 
     def find_element(self, by, value):
         if by not in ("css selector", "tag name"):

@@ -78,9 +78,7 @@ class Unsupported(unittest.SkipTest):
 
 class BaseBrowser:
     """What every kind does alike; a kind gives `driver` (Selenium's WebDriver calls), key(),
-    mouse() and quit(). A kind made with eager=True returns from a navigation once the
-    document is parsed, and its commands do not wait for the page's files, which a test's
-    server may hold back (WebKit 2.52's load event waits for the module's preload)."""
+    mouse() and quit()."""
 
     name = None
     devtools = False
@@ -110,6 +108,11 @@ class BaseBrowser:
 
     def ready(self):
         return self.js("return performance.getEntriesByName('wyrmtally-ready').length > 0")
+
+    def go(self, url):
+        """Loads the page and returns once its document is parsed, without waiting for the
+        files it loads (which a test's server may hold back)."""
+        self.driver.get(url)
 
     def open(self, url):
         """Loads the page and waits until it is ready to use."""
@@ -181,7 +184,7 @@ class Chromium(BaseBrowser):
     devtools = True
 
     def __init__(self, width=1280, height=800, scale=1, mobile=False, lang="en-US", extra=(),
-                 scripts=True, wasm=True, headless=True, before=None, eager=False):
+                 scripts=True, wasm=True, headless=True, before=None):
         self.profile = tempfile.mkdtemp(prefix="wyrmtally-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
@@ -198,8 +201,6 @@ class Chromium(BaseBrowser):
             options.add_argument(argument)
         options.add_experimental_option("prefs", {"intl.accept_languages": lang})
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        if eager:
-            options.page_load_strategy = "eager"
         self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
         self.cdp("Emulation.setDeviceMetricsOverride",
                  {"width": width, "height": height, "deviceScaleFactor": scale,
@@ -385,7 +386,7 @@ class WebKit(WebDriverInput, BaseBrowser):
     worker_shares_cache = False
 
     def __init__(self, width=1280, height=800, scale=1, mobile=False, lang="en-US", extra=(),
-                 scripts=True, wasm=True, before=None, eager=False):
+                 scripts=True, wasm=True, before=None):
         from selenium.webdriver.webkitgtk.options import Options
         from selenium.webdriver.webkitgtk.service import Service as WebKitService
         refuse_devtools_options(self.name, scale, mobile, extra)
@@ -417,8 +418,6 @@ class WebKit(WebDriverInput, BaseBrowser):
         options = Options()
         options.binary_location = minibrowser()
         options.add_argument("--automation")
-        if eager:
-            options.page_load_strategy = "eager"
         if not scripts:
             options.add_argument("--enable-javascript=false")
         try:
@@ -434,6 +433,14 @@ class WebKit(WebDriverInput, BaseBrowser):
 
     def perform(self, sources):
         self.driver.execute("actions", {"actions": sources})
+
+    def go(self, url):
+        # WebKit 2.52's load event waits for the module's preload: the navigation is the
+        # page's own, and only the new document is waited for.
+        self.js("location.href = arguments[0]", url)
+        self.until(lambda: self.js("return location.href === arguments[0] &&"
+                                   " document.readyState !== 'loading'", url),
+                   "the page's document")
 
     def quit(self):
         try:
@@ -484,7 +491,7 @@ class Firefox(WebDriverInput, BaseBrowser):
     name = "Firefox"
 
     def __init__(self, width=1280, height=800, scale=1, mobile=False, lang="en-US", extra=(),
-                 scripts=True, wasm=True, before=None, eager=False):
+                 scripts=True, wasm=True, before=None):
         refuse_devtools_options(self.name, scale, mobile, extra)
         self.profile = tempfile.mkdtemp(prefix="wyrmtally-firefox-")
         prefs = dict(FIREFOX_PREFS, **{"intl.accept_languages": lang,
@@ -511,8 +518,7 @@ class Firefox(WebDriverInput, BaseBrowser):
                 preexec_fn=die_with_parent)
         try:
             url = self.until(self._listening, "Firefox's WebDriver BiDi socket")
-            self.driver = bidi.Driver(url + "/session", WAIT,
-                                      "interactive" if eager else "complete")
+            self.driver = bidi.Driver(url + "/session", WAIT)
             self.driver.set_window_size(width, height)
             if before:
                 # A script run in each new document before the page's own.

@@ -631,9 +631,9 @@ class SiteTest(unittest.TestCase):
     # Generate out of their order: the host holds the module back while a person works.
     def test_typing_before_ready(self):
         server = Server(SITE, hold=True)
-        browser = Browser(eager=True)
+        browser = Browser()
         try:
-            browser.driver.get(server.url)
+            browser.go(server.url)
             page = Page(browser)
             self.assertFalse(browser.ready())
             page.fill("CSpinEdit1", "4x2")  # a refused letter among the digits
