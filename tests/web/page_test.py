@@ -16,6 +16,7 @@ checks the page ready and with the dialog open. Screenshots land in SITE_FOLDER/
 import functools
 import http.server
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -38,6 +39,12 @@ CSP = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'sel
        " img-src 'self' data:; object-src 'none'; base-uri 'none'")
 FIELDS = ["CSpinEdit1", "CSpinEdit2", "CSpinEdit3", "Edit1"]
 NAMES = ["Party size", "Party level", "Monster count", "Challenge rating"]
+
+
+def engine_version(browser):
+    """The browser's version as WebDriver reports it, as numbers: (2, 50, 6)."""
+    reported = browser.driver.capabilities.get("browserVersion", "")
+    return tuple(int(part) for part in re.findall(r"\d+", reported)[:3])
 
 
 def chromium_only(what):
@@ -633,6 +640,9 @@ class SiteTest(unittest.TestCase):
         server = Server(SITE, hold=True)
         browser = Browser()
         try:
+            if browser.name == "WebKitGTK" and engine_version(browser) >= (2, 52):
+                # Its WebDriver waits for the page's load, which the held module delays.
+                self.skipTest("WebKitGTK 2.52's WebDriver hangs while the module is held back")
             browser.go(server.url)
             page = Page(browser)
             self.assertFalse(browser.ready())
