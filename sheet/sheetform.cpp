@@ -286,6 +286,17 @@ void TSheetForm::Load(const SheetFile& sheet)
     applying_ = false;
     lastAward_ = sheet.lastAward;
     awardedInputs_.reset();
+    // A sheet kept as the last award left it is not awarded again on the next start: the
+    // one-tap guard holds until the party or the monsters change, as before the window closed.
+    if (lastAward_ && lastAward_->characters.size() == characters_.size()) {
+        bool asAwarded = true;
+        for (std::size_t i = 0; i < characters_.size(); ++i)
+            if (const auto& awarded = lastAward_->characters[i])
+                asAwarded = asAwarded && characters_[i]->xp->text() == QtText(awarded->xpAfter) &&
+                            characters_[i]->level->text() == QString::number(awarded->levelAfter);
+        if (asAwarded)
+            awardedInputs_ = Inputs();
+    }
     Relayout();
     Recalculate();
     Place(true);

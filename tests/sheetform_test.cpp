@@ -342,8 +342,9 @@ private slots:
         QVERIFY(Button("Award")->isEnabled());
     }
 
-    // Catches an award's undo lost when the window closes: the record is kept with the sheet,
-    // and the next start takes back exactly what was added, even after the XP was edited.
+    // Catches an award's undo lost when the window closes, or its one-tap guard: the record is
+    // kept with the sheet, the next start offers no second award of the same party, and takes
+    // back exactly what was added, even after the XP was edited.
     void anAwardIsUndoneAfterTheNextStart()
     {
         Open();
@@ -357,7 +358,9 @@ private slots:
 
         Open();
         QVERIFY(!Line("The last award can be undone").isEmpty());
+        QVERIFY(!Button("Award")->isEnabled());              // the same party is not awarded twice
         TypeInto(Named<TEdit>("XP of character 3"), "3000"); // edited since: 2652 comes off
+        QVERIFY(Button("Award")->isEnabled());
         Click("Undo");
         QCOMPARE(Named<TEdit>("XP of character 1")->text(), "");
         QCOMPARE(Named<TCSpinEdit>("Level of character 1")->text(), "1");
