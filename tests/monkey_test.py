@@ -300,6 +300,8 @@ class Monkey:
         self.box_events = 0   # events sent while the same box has stayed open
         self.stamp = 1
         self.counts = {}
+        self.boxes = {}       # the boxes met, by caption: how many times each opened
+        self.seen_box = None
 
     # What the events land on.
     def main_window(self):
@@ -388,7 +390,7 @@ class Monkey:
 
     def hold(self):
         where = self.point(self.target())
-        seconds = self.random.uniform(0.05, 0.8)
+        seconds = self.random.uniform(0.05, 0.6)
         if where is None:
             return "hold (no window)"
         self.x.move(*where)
@@ -429,12 +431,12 @@ class Monkey:
 
     def pause(self):
         # Long enough for the timers that wait for a pause in typing, and for the sheet's write.
-        seconds = self.random.uniform(0.1, 1.0)
+        seconds = self.random.uniform(0.1, 0.8)
         time.sleep(seconds)
         return f"pause {seconds:.2f} s"
 
-    EVENTS = [(0.38, key_event), (0.10, typing), (0.05, paste), (0.27, click), (0.05, hold),
-              (0.08, drag), (0.04, resize), (0.03, pause)]
+    EVENTS = [(0.40, key_event), (0.10, typing), (0.05, paste), (0.28, click), (0.03, hold),
+              (0.09, drag), (0.04, resize), (0.01, pause)]
 
     def one(self):
         pick, total = self.random.random(), 0.0
@@ -451,10 +453,14 @@ class Monkey:
         self.x.events()
         if len(self.x.shown) < 2:
             self.box_events = 0
+            self.seen_box = None
             return
         box = self.x.shown[-1]
         name = self.x.name(box)
         self.box_events += 1
+        if box != self.seen_box:
+            self.seen_box = box
+            self.boxes[name] = self.boxes.get(name, 0) + 1
         if name in FILE_DIALOGS:
             self.note(f"cancel the file dialog {name!r}")
             self.dismiss(box)
@@ -586,7 +592,9 @@ def monkey_run(options, session):
             raise monkey.failure(f"the program was still running {ANSWER_WAIT:g} s after the "
                                  f"close request (windows shown: {len(x.shown)})") from None
         counts = ", ".join(f"{name} {count}" for name, count in sorted(monkey.counts.items()))
-        print(f"seed {seed}: {sent} events in {elapsed:.1f} s ({counts})", flush=True)
+        boxes = ", ".join(f"{name!r} {count}" for name, count in sorted(monkey.boxes.items()))
+        print(f"seed {seed}: {sent} events in {elapsed:.1f} s ({counts}); the boxes met: "
+              f"{boxes or 'none'}", flush=True)
         reports = sanitizer_reports(prefix, program)
         if reports:
             raise monkey.failure("the sanitizers reported:\n" + "\n".join(reports))
