@@ -299,6 +299,7 @@ class Monkey:
         self.log = []         # the last events sent, said in words, for a failure's report
         self.box_events = 0   # events sent while the same box has stayed open
         self.stamp = 1
+        self.sent = 0
         self.counts = {}
         self.boxes = {}       # the boxes met, by caption: how many times each opened
         self.seen_box = None
@@ -503,7 +504,8 @@ class Monkey:
 
     def failure(self, text):
         recent = "\n  ".join(self.log)
-        return Failure(f"{text}\nthe last events:\n  {recent}\n{self.program.output()}")
+        return Failure(f"{text} (replay: --events {self.sent})\nthe last events:\n  {recent}\n"
+                       f"{self.program.output()}")
 
 
 def sanitizer_options(workdir):
@@ -570,7 +572,7 @@ def monkey_run(options, session):
             if options.seconds is not None and time.monotonic() - started >= options.seconds:
                 break
             monkey.one()
-            sent += 1
+            sent = monkey.sent = sent + 1
             monkey.tend_boxes()
             if sent % PING_EVERY == 0:
                 monkey.answers(f"after {sent} events")
