@@ -50,7 +50,12 @@ private:
         for (QAction* action : menu->actions())
             if (action->text().startsWith(item)) {
                 QVERIFY2(action->isEnabled(), qPrintable(item));
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                // By the keyboard, which reaches the action on every Qt: under Debian 13's
+                // Qt 6.8 and the offscreen platform, a click on the open menu triggered nothing.
+                for (int i = 0; menu->activeAction() != action && i < menu->actions().size(); ++i)
+                    QTest::keyClick(menu, Qt::Key_Down);
+                QCOMPARE(menu->activeAction(), action);
+                QTest::keyClick(menu, Qt::Key_Return);
                 return;
             }
         QFAIL(qPrintable("no " + item + " in the context menu"));
