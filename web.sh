@@ -7,7 +7,8 @@
 #                     (PORT=N ./web.sh serve: on port N)
 #   ./web.sh test     builds, then runs the core's tests under node and the calculator's and the
 #                     party sheet's page tests in Debian's Chromium (with axe-core, from
-#                     tests/web/package-lock.json), headless, and headed under Orca in a
+#                     tests/web/package-lock.json), headless, the calculator's main paths in
+#                     WebKitGTK and Firefox ESR too, and both pages headed under Orca in a
 #                     private X session
 #   ./web.sh bench    builds, then prints what a first visit downloads, how soon the page is
 #                     ready and takes typing (first visits and the next, beside the bare HTML,
@@ -65,10 +66,13 @@ serve)
     ;;
 test)
     # shellcheck disable=SC2086
-    ensure_packages $WEB_TEST_PACKAGES
+    ensure_packages $WEB_TEST_PACKAGES $WEB_BROWSERS_PACKAGES
     npm_ci tests/web
     status=0
-    /usr/bin/python3 tests/web/page_test.py "$build/site" || status=1
+    for browser in chromium webkit firefox; do
+        echo "-- the page's tests in $browser"
+        /usr/bin/python3 tests/web/page_test.py --browser "$browser" "$build/site" || status=1
+    done
     /usr/bin/python3 tests/web/party_test.py "$build/site" || status=1
     /usr/bin/python3 tests/web/orca_test.py "$build/site" || status=1
     /usr/bin/python3 tests/web/party_orca_test.py "$build/site" || status=1

@@ -89,11 +89,20 @@ WEB_BUILD_PACKAGES="emscripten cmake ninja-build python3"
 # What ./web.sh serve, test and bench need on the host: Debian's Chromium with its driver and
 # Selenium, Node.js for npm's axe-core and Lighthouse, brotli to measure what a compressing
 # server sends, and the private X session with the accessibility bus and Orca speaking into a
-# file that the page's screen reader test runs in (tests/xsession.py).
-WEB_TEST_PACKAGES="python3 chromium chromium-driver python3-selenium brotli nodejs xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core python3-pyatspi orca speech-dispatcher"
+# file that the page's screen reader test runs in (tests/xsession.py). DejaVu is the sans-serif
+# face the page's system face falls to on a Debian desktop; without it, a fresh Debian draws
+# the page in a monospaced face, as no visitor sees it.
+WEB_TEST_PACKAGES="python3 chromium chromium-driver python3-selenium brotli nodejs fonts-dejavu-core xvfb xauth x11-utils xdotool dbus-daemon at-spi2-core python3-pyatspi orca speech-dispatcher"
 
 package_group WEB_BUILD "for the browser build (emscripten, CMake, Ninja)" "$WEB_BUILD_PACKAGES"
 package_group WEB_TEST "for the browser tests (Chromium, Selenium, Node.js, Orca on a private X session)" "$WEB_TEST_PACKAGES"
+# The page's tests in the engines of Safari and Firefox (tests/web/browser.py): WebKitGTK's
+# WebDriver and the MiniBrowser it starts, on an Xvfb of the test's own; Firefox ESR, driven
+# over WebDriver BiDi by a client of ours on python3-websocket (Debian has no geckodriver);
+# the C library's locale sources, from which the test makes the locales WebKit takes its
+# language from.
+WEB_BROWSERS_PACKAGES="webkit2gtk-driver libwebkit2gtk-4.1-0 firefox-esr python3-selenium python3-websocket xvfb locales"
+package_group WEB_BROWSERS "for the page's tests in WebKitGTK and Firefox ESR (WebKit's WebDriver and MiniBrowser, Firefox, a websocket client, Xvfb, locale sources)" "$WEB_BROWSERS_PACKAGES"
 package_group ROOT "to make the fresh Debian roots (scripts/debian-root.sh)" "debootstrap"
 
 # Prints the missing packages (the arguments after the first), one line for each group asked

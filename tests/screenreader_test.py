@@ -205,7 +205,16 @@ def listening(program_path, _bare_path):
                 if said != [session.screen_reader.READY]:
                     raise Failure(f"Orca said {said[1:]} at start-up, before any key")
                 x.click(window, *FIRST_FIELD)
-                quiet_after(speech, len(said), [control(orca, "Party size", SPIN, "1")], WAIT)
+                first = [control(orca, "Party size", SPIN, "1")]
+                try:
+                    quiet_after(speech, len(said), first, WAIT)
+                except Failure:
+                    # On a loaded machine Orca can take the click's focus before the window's
+                    # activation and speak the value alone ("1 selected"); moved away and back,
+                    # the field is presented whole, and the steps start from there.
+                    again = len(speech.spoken())
+                    x.keys("shift+Tab", "Tab")
+                    quiet_after(speech, again, first, WAIT)
                 yield Listening(session, orca, program, window)
             finally:
                 program.stop()

@@ -1,17 +1,22 @@
 #!/usr/bin/python3
-"""The page in a real browser: Debian's Chromium, headless, on the site served from 127.0.0.1.
+"""The page in a real browser, on the site served from 127.0.0.1: Debian's Chromium, headless,
+or WebKitGTK's MiniBrowser or Firefox ESR (tests/web/browser.py).
 
-Usage: page_test.py SITE_FOLDER [unittest options: test names, -k PATTERN], or page_test.py --list
+Usage: page_test.py [--browser chromium|webkit|firefox] SITE_FOLDER [unittest options: test
+names, -k PATTERN], or page_test.py --list
 
-Each test opens the page afresh and works it as a person would: mouse, touch, keys and an input
-method's text through the DevTools protocol. Results are read where a person or a screen reader
-finds them: the fields, the panels, the live region, the dialog, the accessibility tree. axe-core
-(tests/web/node_modules, from `npm ci` in tests/web) checks the page ready and with the dialog
-open. Screenshots land in SITE_FOLDER/../test-shots/ to look at.
+Each test opens the page afresh and works it as a person would: mouse and keys in every
+browser; touch, a phone's screen and an input method's text through Chromium's DevTools
+protocol, whose tests are marked Chromium-only and skipped in the others. Results are read
+where a person or a screen reader finds them: the fields, the panels, the live region, the
+dialog, the accessibility tree. axe-core (tests/web/node_modules, from `npm ci` in tests/web)
+checks the page ready and with the dialog open. Screenshots land in SITE_FOLDER/../test-shots/BROWSER/ to look at.
 """
 
+import functools
 import http.server
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -21,6 +26,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import browser as browsers  # noqa: E402
 from browser import Browser, Server  # noqa: E402
 from windowtexts import SHOWN_TABLE, TEXTS, results_said as results  # noqa: E402
 
@@ -33,6 +39,24 @@ CSP = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'sel
        " img-src 'self' data:; object-src 'none'; base-uri 'none'")
 FIELDS = ["CSpinEdit1", "CSpinEdit2", "CSpinEdit3", "Edit1"]
 NAMES = ["Party size", "Party level", "Monster count", "Challenge rating"]
+
+
+def engine_version(browser):
+    """The browser's version as WebDriver reports it, as numbers: (2, 50, 6)."""
+    reported = browser.driver.capabilities.get("browserVersion", "")
+    return tuple(int(part) for part in re.findall(r"\d+", reported)[:3])
+
+
+def chromium_only(what):
+    """Marks a test that needs `what` of Chromium's DevTools protocol; skipped elsewhere."""
+    def mark(test):
+        @functools.wraps(test)
+        def run(self, *args, **kwargs):
+            if not browsers.chosen().devtools:
+                self.skipTest(f"Chromium only: {what}")
+            return test(self, *args, **kwargs)
+        return run
+    return mark
 
 
 def refusal(text):
@@ -194,15 +218,21 @@ class PageTest(unittest.TestCase):
 
     # Catches a page that starts with other values, or under a weaker policy.
     def test_starts_under_its_policy(self):
-        # The page runs under its strict policy, with nothing refused.
+        # The page runs under its strict policy, with nothing refused: the server hears of each
+        # refusal (a style attribute set here shows that it would).
         self.assertEqual(self.b.js(
             "return document.querySelector('meta[http-equiv=Content-Security-Policy]').content"),
             CSP)
-        self.assertEqual([line for line in self.b.log() if "Content Security Policy" in line], [])
+        self.b.js("document.body.setAttribute('style', 'color: red')")
+        self.b.until(lambda: self.server.refusals, "the report of the refused style")
+        self.b.settle(0.3)
+        self.assertEqual([report.get("blocked-uri") for report in self.server.refusals],
+                         ["inline"], self.server.refusals)
         self.assertEqual(self.page.values(), ["1", "1", "1", "1"])
         self.assertEqual(self.page.panels(), ["", ""])
 
     # Catches wrong names, roles or values in what a screen reader reads.
+    @chromium_only("the accessibility tree")
     def test_accessibility_tree(self):
         nodes = [(role, name, None if value is None else str(value))
                  for role, name, value in self.b.ax_nodes()]
@@ -246,8 +276,7 @@ class PageTest(unittest.TestCase):
     def test_hold_ends_at_the_box(self):
         self.page.fill("Edit1", "x")
         x, y = self.b.center("#CSpinEdit2 ~ .steps .up")
-        self.b.cdp("Input.dispatchMouseEvent", {"type": "mousePressed", "x": x, "y": y,
-                                                "button": "left", "clickCount": 1})
+        self.b.mouse_down(x, y)
         time.sleep(0.7)
         for _ in range(3):
             self.b.key("Tab", keycode=9)
@@ -260,8 +289,7 @@ class PageTest(unittest.TestCase):
         self.b.until(lambda: self.b.box() is None, "the box to close", timeout=5)
         time.sleep(0.6)
         self.assertEqual(self.page.value("CSpinEdit2"), held)
-        self.b.cdp("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": x, "y": y,
-                                                "button": "left", "clickCount": 1})
+        self.b.mouse_up(x, y)
         self.b.settle(0.2)
         self.assertEqual(self.page.value("CSpinEdit2"), held)
 
@@ -290,6 +318,8 @@ class PageTest(unittest.TestCase):
         for name, expression in (("U+0000", "'1\\u00002'"), ("lone surrogate", "'1\\ud800x'"),
                                  ("4e6 digits", "'1'.repeat(4e6) + 'x'")):
             with self.subTest(name):
+                if "4e6" in expression and self.b.field_limit:
+                    self.skipTest(f"{self.b.name} keeps {self.b.field_limit} characters in a field")
                 self.page.refused(None, expression=expression)
                 same = self.b.js(f"const cr = {expression}; return errorbox.open &&"
                                  " document.getElementById('errorbox-whole').textContent"
@@ -299,6 +329,7 @@ class PageTest(unittest.TestCase):
 
     # Catches a long message laid out whole (tens of milliseconds), a shown part that splits a
     # character outside the basic plane, or a screen reader or Ctrl+C given only the shown part.
+    @chromium_only("the clipboard's permissions and the accessibility tree")
     def test_long_message(self):
         self.b.cdp("Browser.grantPermissions", {"permissions": ["clipboardReadWrite",
                                                                 "clipboardSanitizedWrite"],
@@ -331,6 +362,8 @@ class PageTest(unittest.TestCase):
     # Catches a text too long for the module's memory that leaves Generate silent, or a module
     # that is unusable after it.
     def test_out_of_memory(self):
+        if self.b.field_limit:
+            self.skipTest(f"{self.b.name} keeps {self.b.field_limit} characters in a field")
         self.page.refused(None, expression="'1'.repeat(6e7) + 'x'")
         self.assertEqual(self.b.box(), "Out of memory.")
         self.page.close_box()
@@ -339,11 +372,12 @@ class PageTest(unittest.TestCase):
     # Catches a page behind the dialog that can still be reached or changed.
     def test_modal(self):
         self.page.refused("x")
-        names = {name for _, name, _ in self.b.ax_nodes() if name}
-        self.assertIn("x", "".join(names))
-        for behind in (TEXTS["Button1"], "Party size", "Increase Party size",
-                       "Notices and licences"):
-            self.assertNotIn(behind, names)
+        if self.b.devtools:
+            names = {name for _, name, _ in self.b.ax_nodes() if name}
+            self.assertIn("x", "".join(names))
+            for behind in (TEXTS["Button1"], "Party size", "Increase Party size",
+                           "Notices and licences"):
+                self.assertNotIn(behind, names)
         # A screen reader's activate on what lies behind: no second box, no value changed.
         self.b.js("Button1.click(); document.querySelector('.up').click()")
         self.assertEqual(self.page.value("CSpinEdit1"), "1")
@@ -383,10 +417,17 @@ class PageTest(unittest.TestCase):
                   " CSpinEdit2.dispatchEvent(new InputEvent('input', {inputType: 'insertFromDrop'}))")
         self.assertEqual(self.page.value("CSpinEdit2"), "1")
 
-    # Catches refused keys that get in, or accepted ones dropped, typed or composed.
+    # Catches refused keys that get in, or accepted ones dropped.
     def test_key_filter(self):
         self.page.fill("CSpinEdit1", "1a-b+c.")
         self.assertEqual(self.page.value("CSpinEdit1"), "1-+.")
+        # The CR field takes every key.
+        self.page.fill("Edit1", "a b")
+        self.assertEqual(self.page.value("Edit1"), "a b")
+
+    # Catches an input method's refused letters that get in, or a paste that is filtered.
+    @chromium_only("an input method's composition and the clipboard's permissions")
+    def test_key_filter_composed_and_pasted(self):
         self.page.fill("CSpinEdit2", "")
         # An input method's composition cannot be stopped: the refused letter is taken out.
         self.b.cdp("Input.imeSetComposition", {"text": "4q", "selectionStart": 2,
@@ -409,9 +450,6 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.page.value("CSpinEdit3"), "$ff")
         self.b.key("Tab", keycode=9)
         self.assertEqual(self.page.value("CSpinEdit3"), "99")
-        # The CR field takes every key.
-        self.page.fill("Edit1", "a b")
-        self.assertEqual(self.page.value("Edit1"), "a b")
 
     # Catches steps that don't clamp, don't select, or take the focus where they should not.
     def test_steps(self):
@@ -432,13 +470,7 @@ class PageTest(unittest.TestCase):
         self.assertTrue(7 <= held <= 10, held)
         # A press that leaves the button before release does not step.
         x, y = self.b.center("#CSpinEdit3 ~ .steps .up")
-        self.b.cdp("Input.dispatchMouseEvent", {"type": "mousePressed", "x": x, "y": y,
-                                                "button": "left", "clickCount": 1})
-        self.b.cdp("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y + 200,
-                                                "button": "left"})
-        time.sleep(0.7)
-        self.b.cdp("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": x, "y": y + 200,
-                                                "button": "left", "clickCount": 1})
+        self.b.mouse(x, y, hold=0.7, release_at=(x, y + 200))
         self.assertEqual(int(self.page.value("CSpinEdit3")), held)
 
     # Catches Tab out of order, Enter or Esc that run Generate, or a Tab entry that selects
@@ -470,6 +502,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.page.values(), ["1", "1", "1", "7"])
 
     # Catches an error message that cannot be copied whole.
+    @chromium_only("the clipboard's permissions")
     def test_copy_message(self):
         self.b.cdp("Browser.grantPermissions", {"permissions": ["clipboardReadWrite",
                                                                 "clipboardSanitizedWrite"],
@@ -511,6 +544,7 @@ class GermanTest(unittest.TestCase):
 class SizesTest(unittest.TestCase):
     # Catches a page that scrolls sideways, targets too small for a finger, or a layout
     # whose controls a touch cannot work.
+    @chromium_only("a device's screen and touch")
     def test_sizes_with_touch(self):
         server = Server(SITE)
         # One browser, given each screen in turn, as DevTools' device mode does.
@@ -606,7 +640,10 @@ class SiteTest(unittest.TestCase):
         server = Server(SITE, hold=True)
         browser = Browser()
         try:
-            browser.driver.get(server.url)
+            if browser.name == "WebKitGTK" and engine_version(browser) >= (2, 52):
+                # Its WebDriver waits for the page's load, which the held module delays.
+                self.skipTest("WebKitGTK 2.52's WebDriver hangs while the module is held back")
+            browser.go(server.url)
             page = Page(browser)
             self.assertFalse(browser.ready())
             page.fill("CSpinEdit1", "4x2")  # a refused letter among the digits
@@ -614,7 +651,10 @@ class SiteTest(unittest.TestCase):
             browser.key("Tab", keycode=9)  # leaves it, and selects the next
             browser.type("150")
             browser.key("Tab", keycode=9)  # leaves it: clamped to 99 once the core is ready
-            browser.insert("5y")  # as an on-screen keyboard gives it, which cannot be stopped
+            if browser.devtools:
+                browser.insert("5y")  # as an on-screen keyboard gives it, which cannot be stopped
+            else:
+                browser.type("5y")  # only DevTools gives text as an on-screen keyboard does
             page.fill("Edit1", "2")
             page.press("#Button1")
             # The whole-number fields wait for the core; the CR field takes typing at once.
@@ -689,6 +729,8 @@ class SiteTest(unittest.TestCase):
             browser.open(server.url)
             browser.until_kept()
             fetched = server.requests()
+            if not browser.worker_shares_cache:
+                fetched = fetched[:fetched.index("/service-worker.js")]
             self.assertEqual(sorted(set(fetched)), sorted(fetched),
                              "a file fetched twice on the first visit")
             self.assertEqual([path for path in fetched if "notices" in path], [])
@@ -740,7 +782,8 @@ class SiteTest(unittest.TestCase):
                                 ".map(e => new URL(e.name).pathname.slice(1))")
             with open(worker, encoding="utf-8") as f:
                 kept = f.read()
-            self.assertEqual([name for name in loaded if f'"./{name}"' not in kept], [])
+            self.assertEqual([name for name in loaded if f'"./{name}"' not in kept
+                              and name != "service-worker.js"], [])
             self.assertEqual(Page(browser).generate(), results(300, 300))
             caches = browser.driver.execute_async_script(
                 "caches.keys().then(arguments[0])")
@@ -829,13 +872,18 @@ def main():
             for test in suite:
                 print(test.id().split(".", 1)[1])
         return 0
-    if len(sys.argv) < 2:
+    arguments = sys.argv[1:]
+    kind = "chromium"
+    if arguments[:1] == ["--browser"] and len(arguments) > 1:
+        kind, arguments = arguments[1], arguments[2:]
+    if not arguments or kind not in browsers.KINDS:
         print(__doc__, file=sys.stderr)
         return 2
-    SITE = os.path.abspath(sys.argv[1])
-    SHOTS = os.path.join(os.path.dirname(SITE), "test-shots")
+    browsers.choose(kind)
+    SITE = os.path.abspath(arguments[0])
+    SHOTS = os.path.join(os.path.dirname(SITE), "test-shots", kind)
     os.makedirs(SHOTS, exist_ok=True)
-    program = unittest.main(argv=[sys.argv[0], *sys.argv[2:]], exit=False, verbosity=2)
+    program = unittest.main(argv=[sys.argv[0], *arguments[1:]], exit=False, verbosity=2)
     return 0 if program.result.wasSuccessful() else 1
 
 

@@ -11,6 +11,8 @@ Usage: serve.py FOLDER [--port N]   (port 0: any free one, printed on the first 
 import argparse
 import functools
 import http.server
+import json
+import os
 import re
 import sys
 
@@ -31,6 +33,9 @@ TYPES = {
 # A name with the first 12 hex digits of its content's SHA-256 before its suffix, or both of an
 # archive's (web/site.py).
 HASHED = re.compile(r"^.+\.[0-9a-f]{12}(\.tar)?\.[a-z]+$")
+# The page's own policy, as its meta element states it.
+META_POLICY = re.compile(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)"')
+REPORTS = "/csp-report"
 # What a meta element cannot say.
 HEADERS = {
     "Content-Security-Policy": "frame-ancestors 'none'",
@@ -46,9 +51,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
-    def __init__(self, *args, sent=None, hold=None, **kwargs):
+    def __init__(self, *args, sent=None, hold=None, reports=None, **kwargs):
         self.sent = sent
         self.hold = hold
+        self.reports = reports
         super().__init__(*args, **kwargs)
 
     def do_GET(self):
@@ -56,6 +62,30 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if self.hold is not None and self.path.split("?", 1)[0].endswith(".wasm"):
             self.hold.wait()
         super().do_GET()
+
+    def do_POST(self):
+        if self.reports is None or self.path != REPORTS:
+            self.send_error(405)
+            return
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        try:
+            self.reports.append(json.loads(body).get("csp-report", {}))
+        except (ValueError, AttributeError):
+            self.reports.append({"unreadable": body.decode("utf-8", "replace")})
+        self.send_response(204)
+        self.end_headers()
+
+    def report_only(self):
+        """The page's own policy again, reporting each refusal to REPORTS: a browser's
+        refusals, whichever browser, come back to the test that serves the page."""
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, "index.html")
+        if not path.endswith(".html") or not os.path.isfile(path):
+            return None
+        with open(path, encoding="utf-8", errors="replace") as f:
+            found = META_POLICY.search(f.read())
+        return found and f"{found.group(1)}; report-uri {REPORTS}"
 
     def send_response(self, code, message=None):
         if self.sent is not None and code == 200:
@@ -70,13 +100,19 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Cache-Control", "no-cache")
         for header, value in HEADERS.items():
             self.send_header(header, value)
+        if self.reports is not None and self.command == "GET":
+            policy = self.report_only()
+            if policy:
+                self.send_header("Content-Security-Policy-Report-Only", policy)
         super().end_headers()
 
 
-def server(folder, port=0, sent=None, hold=None):
+def server(folder, port=0, sent=None, hold=None, reports=None):
     """The server; each path it sends a whole file for is added to `sent`, if given. With
-    `hold` (a threading.Event), the module's answers wait until it is set."""
-    handler = functools.partial(Handler, directory=folder, sent=sent, hold=hold)
+    `hold` (a threading.Event), the module's answers wait until it is set. Each refusal of the
+    page's policy that a browser reports is added to `reports`, if given."""
+    handler = functools.partial(Handler, directory=folder, sent=sent, hold=hold,
+                                reports=reports)
     return http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
 
 

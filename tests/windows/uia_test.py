@@ -14,6 +14,18 @@ UiaRaiseNotificationEvent: Wine 10 takes the call and passes no event on, so no 
 listen for it there. That the provider the notification is raised on is the window's own
 element to a client, eventsource_test.exe checks, run beside the program's DLLs.
 
+The party sheet's program is read the same way, from the same zip: its window found by its
+caption, each row's fields by the names the AT-SPI test reads on Debian ("Name of character
+1", "Level of Aria" once the name is typed, "CR of group 1"), each row's results by their
+descriptions, and a notification once after each pause in the typing, with the new result of
+the character edited; then its close, with exit code 0. An edit of its level through the
+value pattern is tried as the calculator's fields are.
+
+Why Wine 10 sets and reads no value: its UiaGetPropertyValue has no type for the value
+pattern's Value (30045) and returns none; its COM client's GetCurrentPattern and
+GetCurrentPatternAs are stubs (E_NOTIMPL), and the flat UiaGetPatternProvider and
+ValuePattern_SetValue are unimplemented exports, so no client reaches Qt's value provider.
+
 It needs Wine 10 (Debian 13): Wine 8 has no notification event, and its client cannot walk
 Qt's tree. Everything runs in a private Wine prefix on a private Xvfb; every wait is bounded.
 """
@@ -25,13 +37,15 @@ import os
 import re
 import shutil
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from mainwindow import (CAPTION, GENERATE, GENERATE_NAME, LEVEL, MONSTERS, PARTY,  # noqa: E402
                         RATING)
 from windowtexts import results_said  # noqa: E402
-from wine_app_test import Probe, Wine, WineProgram, unpack_portable, wait  # noqa: E402
+from wine_app_test import (PARTY_CAPTION, Probe, Wine, WineProgram, close_party_sheet,  # noqa: E402
+                           party_form, unpack_portable, wait, xdotool)
 from xsession import Check, Failure, Group, Session, run  # noqa: E402
 
 # UI Automation's control type ids.
@@ -69,17 +83,20 @@ TRACE = "-all,fixme+uiautomation"
 
 class Element:
     def __init__(self, line):
-        depth, kind, focused, pattern, self.name, value = line.split("\t")
+        (depth, kind, focused, pattern, self.name, value, bounds,
+         self.description) = line.split("\t")
         self.depth, self.type, self.focused = int(depth), int(kind), focused == "1"
         self.writable = pattern == "0"
         self.value = None if value == "-" else value
+        # Left, top, width and height on the screen, or None.
+        self.bounds = None if bounds == "-" else tuple(int(n) for n in bounds.split(","))
 
     def __repr__(self):
         return f"<{self.type} {self.name!r} value={self.value!r} focused={self.focused}>"
 
 
-def tree(wine, client):
-    done = wine.run(client, "tree", CAPTION, check=False, timeout=60)
+def tree(wine, client, caption=CAPTION):
+    done = wine.run(client, "tree", caption, check=False, timeout=60)
     if done.returncode != 0:
         raise Failure(f"uiaclient failed ({done.returncode}): "
                       f"{done.stderr.decode(errors='replace')}")
@@ -204,6 +221,116 @@ def check_set_values(wine, probe, client, program):
         raise Failure("exit code not 0 on close")
 
 
+# The party sheet's window: each row's fields named by their row, and by the character's name
+# once it has one, as the AT-SPI test reads them on Debian.
+PARTY_FIELDS = [("Name of character 1", EDIT), ("Level of character 1", SPINNER),
+                ("XP of character 1", EDIT), ("Count of group 1", SPINNER),
+                ("CR of group 1", EDIT)]
+NAMED_FIELDS = [("Name of character 1", EDIT), ("Level of Aria", SPINNER), ("XP of Aria", EDIT)]
+# What is typed into which field of the first of a new sheet's four characters at level 1
+# against its one group (one monster of CR 1), each text's keys within one pause, and that
+# row's share and new XP then. The share of a level the typing passes on the way ("5": 70)
+# is never said.
+PARTY_STEPS = [("Name of character 1", "Aria", "75", "75"),
+               ("Level of Aria", "52", "0", "1326000")]
+# A screen reader's edit of the level through the value pattern, and the row then.
+PARTY_SET = ("Level of Aria", "5", "70", "10070")
+# Longer than the sheet's pause after the last key, with room for a loaded machine.
+PARTY_QUIET = 2.0
+
+
+def named(elements, name, kind=None):
+    """The one element so named (of that control type), else a Failure."""
+    found = [e for e in elements if e.name == name]
+    if len(found) != 1 or (kind is not None and (found[0].type != kind or not found[0].writable)):
+        raise Failure(f"{name!r}: want one element so named"
+                      f"{f', of type {kind} with a writable value' if kind else ''}, got {found}")
+    return found[0]
+
+
+def row_result(elements, person):
+    """(share, new XP) as Aria's row shows them, each found by its description."""
+    def shown(description):
+        found = [e.name for e in elements if e.type == TEXT and e.description == description]
+        return found[0] if len(found) == 1 else None
+    return shown(f"Share of {person}"), shown(f"New XP of {person}")
+
+
+def sheet_when(wine, client, what, condition):
+    """The sheet's tree once condition(tree) holds, waited for."""
+    return wait(what, lambda: next((elements for elements in [tree(wine, client, PARTY_CAPTION)]
+                                    if condition(elements)), None))
+
+
+def heard_once(wine, heard, message, after):
+    """Waits for the next notification and the sheet's pause beyond it: there must be one, saying
+    `message`, from a provider. Returns the number heard by then."""
+    wait(f"the notification after {after}", lambda: len(notifications(wine.log.name)) > heard)
+    time.sleep(PARTY_QUIET)
+    seen = notifications(wine.log.name)[heard:]
+    provider, kind, processing, display, activity = seen[0]
+    if (len(seen) != 1 or display != message or int(provider, 16) == 0
+            or (int(kind), int(processing), bool(activity)) not in RAISED):
+        raise Failure(f"after {after}, the notifications {seen}; want one, {message!r}, from a "
+                      f"provider")
+    return heard + 1
+
+
+def check_party(wine, probe, client, party):
+    wine.env["WINEDEBUG"] = TRACE
+    process = wine.start(party)
+    wine.env["WINEDEBUG"] = "-all"
+    wait(f"the window captioned {PARTY_CAPTION!r}", lambda: party_form(probe))
+    elements = sheet_when(wine, client, "the sheet's rows",
+                          lambda found: any(e.name == PARTY_FIELDS[0][0] for e in found))
+    if elements[0].name != PARTY_CAPTION:
+        raise Failure(f"the tree's root is not the sheet's window: {elements[:1]}")
+    for name, kind in PARTY_FIELDS:
+        named(elements, name, kind)
+    heard = len(notifications(wine.log.name))
+
+    # A walk of the sheet takes seconds under Wine: each step clicks where the last one read.
+    for field, text, share, after in PARTY_STEPS:
+        place = named(elements, field).bounds
+        if not place:
+            raise Failure(f"{field!r} has no bounding rectangle")
+        xdotool(wine.env, "mousemove", "--sync", str(place[0] + place[2] // 2),
+                str(place[1] + place[3] // 2))
+        xdotool(wine.env, "click", "1")
+        xdotool(wine.env, "key", "ctrl+a")
+        xdotool(wine.env, "type", "--delay", "30", text)
+        try:
+            elements = sheet_when(wine, client, f"Aria's share {share} and new XP {after}",
+                                  lambda found: row_result(found, "Aria") == (share, after))
+        except Failure:
+            raise Failure(f"after {text!r} into {field!r}, Aria's row reads "
+                          f"{row_result(tree(wine, client, PARTY_CAPTION), 'Aria')}") from None
+        for name, kind in NAMED_FIELDS:
+            named(elements, name, kind)
+        message = f"Aria: share {share}, new XP {after}"
+        heard = heard_once(wine, heard, message, f"{text!r} typed into {field!r}")
+        print(f"{text!r} typed into {field!r}: Aria's row reads share {share}, new XP {after}; "
+              f"notification {message!r}, once")
+
+    field, text, share, after = PARTY_SET
+    done = wine.run(client, "setvalue", PARTY_CAPTION, field, text, check=False, timeout=60)
+    error = "; ".join(line for line in done.stderr.decode(errors="replace").splitlines()
+                      if line.strip() and not line.startswith("wine:"))
+    if done.returncode == STUB:
+        print(f"note: this UI Automation sets no value ({error}); the sheet's cell set from "
+              f"outside was not tried")
+    elif done.returncode != 0:
+        raise Failure(f"setting {field} to {text!r} ({done.returncode}): {error}")
+    else:
+        sheet_when(wine, client, f"Aria's share {share} and new XP {after} after the value "
+                   f"pattern's edit", lambda found: row_result(found, "Aria") == (share, after))
+        message = f"Aria: share {share}, new XP {after}"
+        heard_once(wine, heard, message, f"{field} set to {text!r} through the value pattern")
+        print(f"{field} set to {text!r} through the value pattern: share {share}, new XP "
+              f"{after}, notification {message!r}")
+    close_party_sheet(probe, process, "after UI Automation")
+
+
 def check_source(wine, test, folder):
     # Qt's DLLs are found beside the program.
     shutil.copy(test, folder)
@@ -246,6 +373,10 @@ CHECKS = [Group(booted, [
           lambda _, w: check_app(w.wine, w.probe, w.client, w.program)),
     Check("values set from outside",
           lambda _, w: check_set_values(w.wine, w.probe, w.client, w.program)),
+    Check("party sheet",
+          lambda _, w: check_party(w.wine, w.probe, w.client,
+                                   os.path.join(os.path.dirname(w.program),
+                                                "wyrmtally-party.exe"))),
     Check("notification source",
           lambda options, w: check_source(w.wine, options.source_test,
                                           os.path.dirname(w.program))),

@@ -4,13 +4,18 @@
 //   uiaclient tree CAPTION   the element tree of the visible top-level window so captioned,
 //                            one element a line, separated by tabs: depth, control type id,
 //                            whether it has the keyboard focus (0 or 1), whether its value
-//                            pattern is read-only (0 or 1, "-" without one), name and value
-//                            ("-" when UI Automation gives none: Wine 10 reads no value)
+//                            pattern is read-only (0 or 1, "-" without one), name, value
+//                            ("-" when UI Automation gives none: Wine 10 reads no value),
+//                            bounding rectangle on the screen (left,top,width,height, or "-")
+//                            and full description (a result's label says what it is there)
 //   uiaclient setvalue CAPTION NAME TEXT
 //                            sets TEXT as the value of the element named NAME in that window
 //                            through its value pattern, as a screen reader's edit does: by
 //                            the COM client screen readers use, or where that gives no
 //                            pattern at all (E_NOTIMPL), by the flat API
+//
+// Where a program's application window, the one with the taskbar button, has its form's
+// caption, the form is the window read.
 //
 // Exit code 0 when it read the tree or set the value, 1 when there is no such window or
 // element or UI Automation failed, 2 on a usage error, 3 when neither client API can set a
@@ -23,6 +28,7 @@
 
 #include <oleauto.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -91,11 +97,13 @@ DECLARE_HANDLE(HUIAPATTERNOBJECT);
 
 // The system's values and layouts (uiautomationcoreapi.h in the Windows SDK).
 using PropertyId = int;
+constexpr PropertyId kBoundingRectangle = 30001;
 constexpr PropertyId kControlType = 30003;
 constexpr PropertyId kName = 30005;
 constexpr PropertyId kHasKeyboardFocus = 30008;
 constexpr PropertyId kValueValue = 30045;
 constexpr PropertyId kValueIsReadOnly = 30046;
+constexpr PropertyId kFullDescription = 30159;
 constexpr int kNavigateNextSibling = 1;
 constexpr int kNavigateFirstChild = 3;
 constexpr int kTreeScopeElement = 1;
@@ -254,18 +262,23 @@ HWND FindCaptioned(const wchar_t* caption)
     struct Search {
         const wchar_t* caption;
         HWND found;
-    } search{caption, nullptr};
+        HWND taskbar;
+    } search{caption, nullptr, nullptr};
     EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
             auto* search = reinterpret_cast<Search*>(data);
-            if (IsWindowVisible(window) && Caption(window) == search->caption) {
-                search->found = window;
-                return FALSE;
+            if (!IsWindowVisible(window) || Caption(window) != search->caption)
+                return TRUE;
+            if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW) {
+                if (!search->taskbar)
+                    search->taskbar = window;
+                return TRUE;
             }
-            return TRUE;
+            search->found = window;
+            return FALSE;
         },
         reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return search.found ? search.found : search.taskbar;
 }
 
 std::string Utf8(const std::wstring& text)
@@ -288,6 +301,22 @@ std::string Field(BSTR text)
         if (c == L'\t' || c == L'\n' || c == L'\r')
             c = L' ';
     return Utf8(flat);
+}
+
+// A rectangle is an array of four doubles: left, top, width, height.
+std::string Rectangle(const VARIANT& value)
+{
+    if (V_VT(&value) != (VT_ARRAY | VT_R8) || !V_ARRAY(&value) ||
+        V_ARRAY(&value)->rgsabound[0].cElements != 4)
+        return "-";
+    double* sides = nullptr;
+    if (FAILED(SafeArrayAccessData(V_ARRAY(&value), reinterpret_cast<void**>(&sides))))
+        return "-";
+    char text[96];
+    std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", std::lround(sides[0]),
+                  std::lround(sides[1]), std::lround(sides[2]), std::lround(sides[3]));
+    SafeArrayUnaccessData(V_ARRAY(&value));
+    return text;
 }
 
 class Client {
@@ -366,12 +395,17 @@ public:
         VARIANT focus = Property(node, kHasKeyboardFocus);
         VARIANT readOnly = Property(node, kValueIsReadOnly);
         VARIANT value = Property(node, kValueValue);
+        VARIANT bounds = Property(node, kBoundingRectangle);
+        VARIANT description = Property(node, kFullDescription);
         const char* pattern = V_VT(&readOnly) != VT_BOOL ? "-" : V_BOOL(&readOnly) ? "1" : "0";
-        std::printf("%d\t%ld\t%d\t%s\t%s\t%s\n", depth, V_VT(&type) == VT_I4 ? V_I4(&type) : 0L,
+        std::printf("%d\t%ld\t%d\t%s\t%s\t%s\t%s\t%s\n", depth,
+                    V_VT(&type) == VT_I4 ? V_I4(&type) : 0L,
                     V_VT(&focus) == VT_BOOL && V_BOOL(&focus) ? 1 : 0, pattern,
                     V_VT(&name) == VT_BSTR ? Field(V_BSTR(&name)).c_str() : "",
-                    V_VT(&value) == VT_BSTR ? Field(V_BSTR(&value)).c_str() : "-");
-        for (VARIANT* v : {&type, &name, &focus, &readOnly, &value})
+                    V_VT(&value) == VT_BSTR ? Field(V_BSTR(&value)).c_str() : "-",
+                    Rectangle(bounds).c_str(),
+                    V_VT(&description) == VT_BSTR ? Field(V_BSTR(&description)).c_str() : "");
+        for (VARIANT* v : {&type, &name, &focus, &readOnly, &value, &bounds, &description})
             VariantClear(v);
     }
 

@@ -68,11 +68,13 @@
             'open this page in another.');
         return;
     }
-    // A browser may have WebAssembly and still refuse to compile it: the site's settings
+    // A browser may have WebAssembly and still refuse to run it: the site's settings
     // (its Content-Security-Policy) or the browser's own (Safari before 16 refuses it under
-    // any policy that does not allow every eval).
+    // any policy that does not allow every eval). WebKit compiles under such a policy and
+    // refuses only the instance, so the probe makes one (the module has no import and no
+    // start: nothing runs).
     try {
-        new WebAssembly.Module(new Uint8Array(EXCEPTIONS));
+        new WebAssembly.Instance(new WebAssembly.Module(new Uint8Array(EXCEPTIONS)));
     } catch (error) {
         if (!(error instanceof RangeError)) {
             say('Wyrmtally could not start:',
