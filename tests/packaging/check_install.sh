@@ -26,6 +26,12 @@ need share/doc/wyrmtally/copyright
 key() { sed -n "s/^$1=//p" "$prefix/$desktop"; }
 exec_line=$(key Exec)
 program=${exec_line%% *}
+# A full path (as the package's menu entries give, since root's PATH has no /usr/games) must
+# end in the programs' folder and name a program installed there.
+case "$program" in
+/*/"$bindir"/*) program=${program##*/} ;;
+/*) fail "Exec=$exec_line is not in the programs' folder $bindir" ;;
+esac
 [ -x "$prefix/$bindir/$program" ] ||
     fail "Exec=$exec_line but $bindir/$program is not an installed program"
 
