@@ -580,12 +580,19 @@ def monkey_run(options, session):
         # The end: no box left open, still answering, then a close request as a window
         # manager sends one.
         monkey.clipboard.release()
+        # A program behind on its events can open a box after the last one was answered (a
+        # Generate still queued): it is answered too, until a ping finds the window alone, since
+        # a close request to a window under a modal box is not taken.
         for _ in range(10):
+            for _ in range(10):
+                x.events()
+                if len(x.shown) < 2:
+                    break
+                monkey.dismiss(x.shown[-1])
+            monkey.answers(f"after all {sent} events")
             x.events()
             if len(x.shown) < 2:
                 break
-            monkey.dismiss(x.shown[-1])
-        monkey.answers(f"after all {sent} events")
         x.delete_window(monkey.main_window())
         try:
             code = program.process.wait(ANSWER_WAIT)
