@@ -36,8 +36,11 @@
     return;
   }
 
-  // Offline after the first visit: the service worker keeps every file of this version.
-  if ('serviceWorker' in navigator && window.isSecureContext) {
+  // Offline after the first visit: the service worker keeps every file of this version. Asked
+  // for once the sheet works, so that "Works offline" never shows over a sheet that does not.
+  const keepOffline = () => {
+    if (!('serviceWorker' in navigator && window.isSecureContext))
+      return;
     navigator.serviceWorker.register('service-worker.js').then(registration => {
       const offline = () => byId('offline').classList.add('ready');
       if (registration.active) {
@@ -47,7 +50,7 @@
         navigator.serviceWorker.ready.then(offline);
       }
     }, () => {});
-  }
+  };
 
   const hex = buffer => [...new Uint8Array(buffer)]
     .map(byte => byte.toString(16).padStart(2, '0')).join('');
@@ -949,6 +952,7 @@
 
     sheetElement.classList.remove('waiting');
     performance.mark('wyrmtally-ready');
+    keepOffline();
   };
 
   load().then(start, failed);
